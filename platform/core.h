@@ -1,0 +1,76 @@
+// What every backend shares: the page with its pen, cursor and changed-row
+// marks, the key states and queue, the random source and the error report.
+// Backends include this; the game never does (it sees only screen.h).
+//
+// Locking: page() and keyboard() are guarded by lock(). The drawing and text
+// functions of screen.h take the lock themselves for the length of one call,
+// then call the draw hook (outside the lock) so a backend can wake its updater.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include "platform/screen.h"
+
+namespace screen::core {
+
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+// The 640 x 480 page of colour indexes and the state drawing moves.
+struct Page {
+  std::array<std::uint8_t, WIDTH * HEIGHT> pixels{};
+  std::bitset<HEIGHT> changed_rows;  // set by drawing, cleared by the updater
+  Point pen{0, 0};
+  int cursor_row = 1;     // 1..60
+  int cursor_column = 1;  // 1..80, or 81 while a wrap is pending
+  std::uint8_t text_colour = 15;
+  std::uint8_t text_background = 0;
+};
+
+// Both keyboard views. Scan codes index `held` (set-1, 0..255).
+struct Keyboard {
+  static constexpr std::size_t QUEUE_LIMIT = 15;
+  std::array<bool, 256> held{};
+  std::deque<std::string> queue;  // oldest first
+
+  void press(int scan_code);
+  void release(int scan_code);
+  void release_all();   // focus lost, window minimised
+  void push(std::string key);  // drops the oldest beyond QUEUE_LIMIT
+  std::string take();   // "" when empty
+};
+
+std::mutex& lock();
+Page& page();          // guarded by lock()
+Keyboard& keyboard();  // guarded by lock()
+
+// A backend's open_screen() calls this (under no lock) to start from a fresh
+// page, exactly as a newly opened screen must look. Keys are left alone: one
+// held before the screen opened is still held.
+void reset_page();
+
+// Called after every drawing or text call, outside the lock. nullptr: none.
+void set_draw_hook(void (*hook)());
+
+// The 256-entry default palette as 8-bit R, G, B.
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+const std::array<Rgb, 256>& palette();
+
+// The 8 x 8 glyph of a code page 437 character: 8 rows, MSB leftmost.
+const std::array<std::uint8_t, 8>& glyph(std::uint8_t code);
+
+// The runtime error report recorded by screen::runtime_error(), "" if none.
+// run_platform() writes it to stderr after tearing the window down.
+std::string error_report();
+void clear_error_report();
+
+}  // namespace screen::core

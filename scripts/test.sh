@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds a preset (release unless named) and runs
+# every test of it, the real-window ones included (they start their own X).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset=${1:-release}
+scripts/setup.sh
+cmake --preset "$preset"
+cmake --build --preset "$preset"
+ctest --preset "$preset"
