@@ -42,9 +42,9 @@ struct Keyboard {
 
   void press(int scan_code);
   void release(int scan_code);
-  void release_all();   // focus lost, window minimised
+  void release_all();          // focus lost, window minimised
   void push(std::string key);  // drops the oldest beyond QUEUE_LIMIT
-  std::string take();   // "" when empty
+  std::string take();          // "" when empty
 };
 
 std::mutex& lock();
@@ -58,6 +58,20 @@ void reset_page();
 
 // Called after every drawing or text call, outside the lock. nullptr: none.
 void set_draw_hook(void (*hook)());
+// Calls the draw hook if one is set. The core's drawing calls end with it.
+void notify_drawn();
+
+// Asked by next_random() first: a hook that stores a value in `value` and
+// returns true supplies the next random value in place of the generator
+// (which then does not advance). nullptr: none. Game thread only.
+using RandomHook = bool (*)(double& value);
+void set_random_hook(RandomHook hook);
+
+// Back to a just-started process: fresh page, no keys held or queued, the
+// generator as if seeded with 0 and last_random() 0, no error report, no
+// hooks. For test rigs that run many games in one process.
+void reset_core();
+void reset_random();  // the random part of reset_core()
 
 // The 256-entry default palette as 8-bit R, G, B.
 struct Rgb {

@@ -1,0 +1,76 @@
+// The 80 x 60 text grid: placing the cursor and printing code page 437 text
+// cell by cell, with the wrap after column 80 and the scroll below row 60.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core.h"
+
+namespace screen {
+
+namespace {
+
+using core::Page;
+
+// Paints the cursor's cell whole: glyph pixels in the text colour, the rest in
+// the text background.
+void paint_cell(Page& page, std::uint8_t code) {
+  const auto& rows = core::glyph(code);
+  const int left = (page.cursor_column - 1) * CELL;
+  const int top = (page.cursor_row - 1) * CELL;
+  for (int r = 0; r < CELL; ++r) {
+    const int y = top + r;
+    std::uint8_t* pixel = &page.pixels[static_cast<std::size_t>(y) * WIDTH + left];
+    for (int c = 0; c < CELL; ++c) {
+      const bool ink = (rows[static_cast<std::size_t>(r)] >> (CELL - 1 - c)) & 1;
+      pixel[c] = ink ? page.text_colour : page.text_background;
+    }
+    page.changed_rows.set(static_cast<std::size_t>(y));
+  }
+}
+
+// Everything up one text row; the new bottom row is background.
+void scroll_up(Page& page) {
+  const std::size_t row_bytes = static_cast<std::size_t>(WIDTH) * CELL;
+  std::memmove(page.pixels.data(), page.pixels.data() + row_bytes, page.pixels.size() - row_bytes);
+  std::fill(page.pixels.end() - static_cast<std::ptrdiff_t>(row_bytes), page.pixels.end(),
+            page.text_background);
+  page.changed_rows.set();
+}
+
+// Column 1 of the next row; below row 60 the page scrolls instead.
+void next_line(Page& page) {
+  page.cursor_column = 1;
+  if (page.cursor_row < TEXT_ROWS) {
+    ++page.cursor_row;
+  } else {
+    scroll_up(page);
+  }
+}
+
+}  // namespace
+
+void set_cursor(int row, int column) {
+  if (row < 1 || row > TEXT_ROWS || column < 1 || column > TEXT_COLUMNS) return;
+  std::lock_guard<std::mutex> guard(core::lock());
+  core::page().cursor_row = row;
+  core::page().cursor_column = column;
+}
+
+void print_text(const std::string& text, bool line_break) {
+  {
+    std::lock_guard<std::mutex> guard(core::lock());
+    Page& page = core::page();
+    for (char ch : text) {
+      // A wrap stays pending after column 80 until there is more to print, so
+      // a full last row does not scroll the page.
+      if (page.cursor_column > TEXT_COLUMNS) next_line(page);
+      paint_cell(page, static_cast<std::uint8_t>(ch));
+      ++page.cursor_column;
+    }
+    // A pending wrap and the line break are the same move to the next row.
+    if (line_break) next_line(page);
+  }
+  core::notify_drawn();
+}
+
+}  // namespace screen
