@@ -1,0 +1,32 @@
+// How the SDL backend turns keyboard events into the two key views: the
+// set-1 scan code of a physical key, and what a press or a typed text queues.
+// Keys are named by their USB usage (SDL's scan code numbering), so this
+// header needs no SDL.
+#pragma once
+
+#include <string>
+
+namespace screen::sdl {
+
+// The PC set-1 scan code of the key with this USB usage, 0 when the key has
+// none. Extended (E0-prefixed) keys give their base code: Up 72, Right Ctrl 29.
+int set1_code(int usage);
+
+struct Modifiers {
+  bool ctrl = false;
+  bool alt = false;
+  bool num_lock = false;
+};
+
+// What pressing (or auto-repeating) the key queues, besides any text the
+// press types: Esc, Enter, Backspace, Tab and Ctrl+letter as their control
+// codes, the extended keys as "\xFF" + their set-1 code; "" when the key
+// queues nothing of its own (printable keys arrive as text).
+std::string key_press_queues(int usage, Modifiers modifiers);
+
+// The keys a typed UTF-8 text queues, one character each: printable ASCII as
+// itself, Latin-1 letters and signs as their code page 437 character; other
+// characters are dropped.
+std::string text_queues(const char* utf8);
+
+}  // namespace screen::sdl

@@ -1,0 +1,106 @@
+// Colour-index rows to surface pixels, with nearest-neighbour scaling.
+#include "platform/sdl/picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace screen::sdl {
+namespace {
+
+void store(std::uint8_t* at, std::uint32_t value, int bytes) {
+  switch (bytes) {
+    case 4:
+      std::memcpy(at, &value, 4);
+      break;
+    case 2: {
+      auto v = static_cast<std::uint16_t>(value);
+      std::memcpy(at, &v, 2);
+      break;
+    }
+    default:  // 1 or 3 bytes: each one placed as the value's shifts say
+      for (int i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+      break;
+  }
+}
+
+// The first surface row page row `row` covers, for a picture `height` tall.
+int first_line_of(int row, int height) { return (row * height + HEIGHT - 1) / HEIGHT; }
+
+}  // namespace
+
+Placement place_picture(int surface_width, int surface_height) {
+  Placement p;
+  const int scale = std::min(surface_width / WIDTH, surface_height / HEIGHT);
+  if (scale >= 1) {
+    p.width = WIDTH * scale;
+    p.height = HEIGHT * scale;
+  } else {
+    // Smaller than the page: shrink to fit, the aspect kept.
+    p.width = std::min(surface_width, surface_height * WIDTH / HEIGHT);
+    p.height = p.width * HEIGHT / WIDTH;
+  }
+  p.x = (surface_width - p.width) / 2;
+  p.y = (surface_height - p.height) / 2;
+  return p;
+}
+
+void Picture::bind(const SurfaceMemory& surface, const std::array<std::uint32_t, 256>& colours,
+                   std::uint32_t black) {
+  surface_ = surface;
+  colours_ = colours;
+  black_ = black;
+  placement_ = place_picture(surface.width, surface.height);
+  source_column_.resize(static_cast<std::size_t>(std::max(placement_.width, 0)));
+  for (int x = 0; x < placement_.width; ++x) source_column_[x] = x * WIDTH / placement_.width;
+}
+
+void Picture::clear() {
+  for (int y = 0; y < surface_.height; ++y) {
+    std::uint8_t* line = surface_.pixels + static_cast<std::ptrdiff_t>(y) * surface_.pitch;
+    if (black_ == 0) {
+      std::memset(line, 0, static_cast<std::size_t>(surface_.width) * surface_.bytes_per_pixel);
+      continue;
+    }
+    for (int x = 0; x < surface_.width; ++x) {
+      store(line + x * surface_.bytes_per_pixel, black_, surface_.bytes_per_pixel);
+    }
+  }
+}
+
+void Picture::draw_line(const std::uint8_t* source, std::uint8_t* target) const {
+  const int bytes = surface_.bytes_per_pixel;
+  target += placement_.x * bytes;
+  if (placement_.width == WIDTH && bytes == 4) {
+    // The window's own case, kept tight: one table look-up a pixel.
+    auto* out = reinterpret_cast<std::uint32_t*>(target);
+    for (int x = 0; x < WIDTH; ++x) out[x] = colours_[source[x]];
+    return;
+  }
+  for (int x = 0; x < placement_.width; ++x) {
+    store(target + x * bytes, colours_[source[source_column_[x]]], bytes);
+  }
+}
+
+RowSpan Picture::draw_rows(const std::uint8_t* page, int first, int last) {
+  const int height = placement_.height;
+  RowSpan span{placement_.y + first_line_of(first, height),
+               placement_.y + first_line_of(last + 1, height)};
+  const std::size_t line_bytes =
+      static_cast<std::size_t>(placement_.width) * surface_.bytes_per_pixel;
+  for (int row = first; row <= last; ++row) {
+    const int top = placement_.y + first_line_of(row, height);
+    const int bottom = placement_.y + first_line_of(row + 1, height);
+    if (top == bottom) continue;
+    std::uint8_t* line = surface_.pixels + static_cast<std::ptrdiff_t>(top) * surface_.pitch;
+    draw_line(page + static_cast<std::ptrdiff_t>(row) * WIDTH, line);
+    // Taller pixels: the lines below repeat the first one.
+    for (int y = top + 1; y < bottom; ++y) {
+      std::memcpy(surface_.pixels + static_cast<std::ptrdiff_t>(y) * surface_.pitch +
+                      placement_.x * surface_.bytes_per_pixel,
+                  line + placement_.x * surface_.bytes_per_pixel, line_bytes);
+    }
+  }
+  return span;
+}
+
+}  // namespace screen::sdl

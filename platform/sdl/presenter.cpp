@@ -1,0 +1,61 @@
+// The window-surface path of the updater: convert changed rows, upload them
+// as one rectangle per run of adjacent rows (X11 sends one image a rectangle).
+#include "platform/sdl/presenter.h"
+
+#include <array>
+
+#include "platform/core.h"
+
+namespace screen::sdl {
+
+bool Presenter::bind_surface() {
+  surface_ = SDL_GetWindowSurface(window_);
+  if (surface_ == nullptr) return false;
+  std::array<std::uint32_t, 256> colours{};
+  const auto& palette = core::palette();
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = SDL_MapRGB(surface_->format, palette[i].r, palette[i].g, palette[i].b);
+  }
+  SurfaceMemory memory;
+  memory.pixels = static_cast<std::uint8_t*>(surface_->pixels);
+  memory.pitch = surface_->pitch;
+  memory.width = surface_->w;
+  memory.height = surface_->h;
+  memory.bytes_per_pixel = surface_->format->BytesPerPixel;
+  picture_.bind(memory, colours, SDL_MapRGB(surface_->format, 0, 0, 0));
+  return true;
+}
+
+bool Presenter::show(const std::uint8_t* page, std::bitset<HEIGHT> rows) {
+  bool whole = false;
+  if (surface_ == nullptr) {
+    if (!bind_surface()) return false;
+    picture_.clear();
+    rows.set();
+    whole = true;
+  }
+  if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+  rects_.clear();
+  const Placement& p = picture_.placement();
+  for (int row = 0; row < HEIGHT;) {
+    if (!rows.test(row)) {
+      ++row;
+      continue;
+    }
+    int last = row;
+    while (last + 1 < HEIGHT && rows.test(last + 1)) ++last;
+    const RowSpan span = picture_.draw_rows(page, row, last);
+    if (span.bottom > span.top) rects_.push_back({p.x, span.top, p.width, span.bottom - span.top});
+    row = last + 1;
+  }
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  if (whole || repaint_) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (!rects_.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+  }
+  repaint_ = false;
+  return true;
+}
+
+}  // namespace screen::sdl
