@@ -21,7 +21,7 @@ void reset(double clock_origin = 0.0);
 // Called after every sleep with the milliseconds just slept.
 void set_player(std::function<void(int slept_ms)> player);
 
-// The next open_screen() fails (as with no display).
+// While set, every open_screen() fails (as with no display); reset() clears it.
 void fail_open(bool fail);
 
 // The next next_random() calls return these values in order, then the
