@@ -1,0 +1,37 @@
+# Hardened build by default: PIE, stack protector, _FORTIFY_SOURCE, full
+# RELRO with BIND_NOW, and CET/stack-clash protection where the compiler has
+# them. Included before any target, so it applies to everything we build.
+# It adds no warnings; -Werror stays as the root file sets it.
+option(UPSWING_HARDEN "Build with the usual hardening flags (PIE, RELRO, stack protector...)" ON)
+if(NOT UPSWING_HARDEN)
+  return()
+endif()
+
+include(CheckPIESupported)
+include(CheckCXXCompilerFlag)
+
+check_pie_supported(OUTPUT_VARIABLE pie_output LANGUAGES C CXX)
+if(NOT CMAKE_CXX_LINK_PIE_SUPPORTED)
+  message(FATAL_ERROR "UPSWING_HARDEN needs a toolchain that links PIE: ${pie_output}")
+endif()
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+add_compile_options(-fstack-protector-strong)
+foreach(flag -fstack-clash-protection -fcf-protection)
+  string(MAKE_C_IDENTIFIER "UPSWING_HAS${flag}" var)
+  check_cxx_compiler_flag(${flag} ${var})
+  if(${var})
+    add_compile_options(${flag})
+  endif()
+endforeach()
+
+# _FORTIFY_SOURCE needs optimisation (glibc warns without it, and -Werror
+# would make that fatal) and gets in the sanitizers' way, so it is used only
+# in the optimised configurations without sanitizers. -U first: some
+# compilers predefine it.
+if(NOT UPSWING_SANITIZE)
+  set(optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
+  add_compile_options($<${optimised}:-U_FORTIFY_SOURCE> $<${optimised}:-D_FORTIFY_SOURCE=2>)
+endif()
+
+add_link_options(LINKER:-z,relro LINKER:-z,now)
