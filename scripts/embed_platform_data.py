@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Turns the palette or font data file into the platform's C++ source.
 
-Run once by hand when the data changes; the build never reads the data file:
+Run once by hand when the data changes, then clang-format the output; the
+build never reads the data file:
   scripts/embed_platform_data.py palette PALETTE.txt > platform/palette_vga.cpp
   scripts/embed_platform_data.py font FONT.txt > platform/font_cp437.cpp
 """
