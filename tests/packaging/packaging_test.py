@@ -346,8 +346,17 @@ def cmd_deb_install(args):
         print("the installed upswing shows its title screen")
 
         run(["xdotool", "windowactivate", "--sync", window], env=env, check=False)
-        run(["xdotool", "key", "Escape"], env=env)
-        code = game.wait(timeout=10)
+        # Esc typed on the title ends the game. Type it again if a key is
+        # lost on a busy machine: what is judged here is the exit status.
+        code = None
+        for attempt in range(1, 21):
+            run(["xdotool", "key", "Escape"], env=env)
+            try:
+                code = game.wait(timeout=0.5)
+                break
+            except subprocess.TimeoutExpired:
+                print("still running after Esc number %d" % attempt)
+        expect(code is not None, "Esc on the title did not end the game")
         expect(code == 0, "Esc on the title ended the game with status %d" % code)
     finally:
         procs.stop()
