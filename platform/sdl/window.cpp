@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -110,9 +111,29 @@ class Window {
   bool alt_f4_seen_ = false;
 };
 
+// Starts SDL's video on a real display. SDL's own search would also knock on
+// a Wayland socket nobody announced (and libwayland complains on stderr), so
+// the candidates are the desktops the environment names, then the console's
+// full-screen device; a driver the user names is taken as it is.
+bool init_video() {
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  if (wanted != nullptr && *wanted != '\0') return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const auto named = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+  };
+  const bool x11 = named("DISPLAY");
+  const bool wayland = named("WAYLAND_DISPLAY") || named("WAYLAND_SOCKET");
+  for (const char* driver : {x11 ? "x11" : nullptr, wayland ? "wayland" : nullptr, "kmsdrm"}) {
+    if (driver == nullptr) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  }
+  return false;
+}
+
 bool Window::open() {
   // Hints and the window class are read by SDL_Init and window creation.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
@@ -120,23 +141,27 @@ bool Window::open() {
   setenv("SDL_VIDEO_X11_WMCLASS", WINDOW_CLASS, 1);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", WINDOW_CLASS, 1);
 
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  if (is_invisible_driver(SDL_GetCurrentVideoDriver())) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!init_video()) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (is_invisible_driver(driver)) {
     SDL_Quit();
     return false;
   }
+  const bool x11 = std::strcmp(driver, "x11") == 0;
+  // X11 draws a plain surface cheaply; a renderer there would run on a
+  // software GL. Other drivers have no plain surface and need the renderer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, x11 ? "0" : "1");
   window_ = SDL_CreateWindow(caption().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              WIDTH, HEIGHT, SDL_WINDOW_HIDDEN);
-  if (window_ == nullptr) {
-    SDL_Quit();
+  if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
+    close();
     return false;
   }
   set_icon();
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   SDL_DisableScreenSaver();
-  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) sdl::end_process_when_display_lost();
+  if (x11) sdl::end_process_when_display_lost();
 
   presenter_ = std::make_unique<sdl::Presenter>(window_);
   copy_all_ = true;
