@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/core.h"
+#include "platform/sdl/alt_f4.h"
 #include "platform/sdl/display_lost.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/presenter.h"
@@ -32,8 +33,6 @@ namespace {
 constexpr int WAIT_MS = 10;  // the updater's longest sleep between passes
 constexpr const char* WINDOW_CLASS = "org.upswing.Upswing";
 constexpr int ICON_SIZE = 64;
-// A close request this soon after an Alt+F4 we saw is that Alt+F4.
-constexpr Uint32 ALT_F4_CLOSE_MS = 500;
 const std::string CLOSE_KEY =
     "\xFF"
     "k";
@@ -75,6 +74,8 @@ std::string caption() {
   return name;
 }
 
+bool is_alt(SDL_Scancode key) { return key == SDL_SCANCODE_LALT || key == SDL_SCANCODE_RALT; }
+
 // Video drivers that open without showing anything to anybody.
 bool is_invisible_driver(const char* name) {
   return name == nullptr || std::strcmp(name, "dummy") == 0 ||
@@ -107,8 +108,7 @@ class Window {
   bool pointer_hidden_ = false;
   bool focused_ = true;
   bool minimised_ = false;
-  Uint32 alt_f4_at_ = 0;
-  bool alt_f4_seen_ = false;
+  sdl::AltF4Watch alt_f4_;
 };
 
 // Starts SDL's video on a real display. SDL's own search would also knock on
@@ -168,7 +168,7 @@ bool Window::open() {
   pointer_hidden_ = false;
   focused_ = true;
   minimised_ = false;
-  alt_f4_seen_ = false;
+  alt_f4_ = sdl::AltF4Watch{};
   return true;
 }
 
@@ -252,6 +252,7 @@ void Window::handle(const SDL_Event& event) {
       handle_key_down(event.key);
       break;
     case SDL_KEYUP:
+      alt_f4_.key_up(is_alt(event.key.keysym.scancode), event.key.timestamp);
       if (const int code = sdl::set1_code(event.key.keysym.scancode)) {
         std::lock_guard<std::mutex> guard(core::lock());
         core::keyboard().release(code);
@@ -278,12 +279,8 @@ void Window::handle(const SDL_Event& event) {
 void Window::handle_window_event(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE: {
-      // Alt+F4 reaches us as a close request from the window manager, with
-      // our Alt still down, or after an Alt+F4 we saw ourselves: swallowed.
-      const bool alt_f4 = (SDL_GetModState() & KMOD_ALT) != 0 ||
-                          (alt_f4_seen_ && SDL_GetTicks() - alt_f4_at_ < ALT_F4_CLOSE_MS);
-      alt_f4_seen_ = false;
-      if (alt_f4) break;
+      // Alt+F4 neither closes nor queues: its close request is swallowed.
+      if (alt_f4_.close_is_alt_f4((SDL_GetModState() & KMOD_ALT) != 0, event.timestamp)) break;
       std::lock_guard<std::mutex> guard(core::lock());
       core::keyboard().push(CLOSE_KEY);
       break;
@@ -326,16 +323,16 @@ void Window::handle_window_event(const SDL_WindowEvent& event) {
 }
 
 void Window::handle_key_down(const SDL_KeyboardEvent& event) {
-  if (!focused_ || minimised_) return;
   const SDL_Keysym& key = event.keysym;
   const bool alt = (key.mod & KMOD_ALT) != 0;
+  alt_f4_.key_down(is_alt(key.scancode), key.scancode == SDL_SCANCODE_F4, alt, event.timestamp);
+  if (!focused_ || minimised_) return;
   const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
   std::string queued;
   if (alt && enter) {
     if (!event.repeat) toggle_full_screen();
   } else if (alt && key.scancode == SDL_SCANCODE_F4) {
-    alt_f4_seen_ = true;
-    alt_f4_at_ = SDL_GetTicks();
+    // Queues nothing; the close request that may follow is swallowed.
   } else {
     sdl::Modifiers modifiers;
     modifiers.ctrl = (key.mod & KMOD_CTRL) != 0;
