@@ -12,7 +12,7 @@ namespace screen::sdl {
 class AltF4Watch {
  public:
   // A close request this soon after the Alt+F4 it stands for is still it.
-  static constexpr std::uint32_t WINDOW_MS = 500;
+  static constexpr std::uint32_t WINDOW_MS = 1000;
 
   // Key events as they arrive, with their time stamps in milliseconds.
   void key_down(bool is_alt, bool is_f4, bool alt_held, std::uint32_t ms);

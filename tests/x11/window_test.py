@@ -436,7 +436,8 @@ def suite_desktop(tools):
         # Alt+F4: openbox turns it into a close request while our Alt is down.
         x("xdotool", "key", "alt+F4")
         time.sleep(0.5)
-        check(probe.lines(0.3) == [], "Alt+F4 queued a key")
+        queued = probe.lines(0.3)
+        check(queued == [], "Alt+F4 queued %r" % queued)
         check(probe.alive() and probe.find_window() == probe.window, "Alt+F4 closed the window")
         print("ok  Alt+F4 neither closes nor queues")
 
