@@ -28,6 +28,8 @@ void AltF4Watch::key_up(bool is_alt, std::uint32_t ms) {
 bool AltF4Watch::close_is_alt_f4(bool alt_held, std::uint32_t ms) {
   const bool alt_f4 = alt_held || (f4_seen_ && ms - f4_at_ < WINDOW_MS) ||
                       (alt_tapped_ && ms - alt_tapped_at_ < WINDOW_MS);
+  // One Alt+F4, one request: its Alt going up later is no tap of its own.
+  alt_alone_ = false;
   f4_seen_ = false;
   alt_tapped_ = false;
   return alt_f4;

@@ -3,10 +3,23 @@
 #include "platform/sdl/presenter.h"
 
 #include <array>
+#include <cstring>
 
 #include "platform/core.h"
 
 namespace screen::sdl {
+
+std::bitset<HEIGHT> take_changed_rows(PageCopy& copy, bool all) {
+  core::Page& page = core::page();
+  std::bitset<HEIGHT> rows = page.changed_rows;
+  if (all) rows.set();
+  page.changed_rows.reset();
+  if (rows.none()) return rows;
+  for (int row = 0; row < HEIGHT; ++row) {
+    if (rows.test(row)) std::memcpy(&copy[row * WIDTH], &page.pixels[row * WIDTH], WIDTH);
+  }
+  return rows;
+}
 
 bool Presenter::bind_surface() {
   surface_ = SDL_GetWindowSurface(window_);
@@ -34,6 +47,7 @@ bool Presenter::show(const std::uint8_t* page, std::bitset<HEIGHT> rows) {
     rows.set();
     whole = true;
   }
+  if (rows.none() && !repaint_) return false;  // the idle pass: nothing to do
   if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
   rects_.clear();
   const Placement& p = picture_.placement();
@@ -49,13 +63,16 @@ bool Presenter::show(const std::uint8_t* page, std::bitset<HEIGHT> rows) {
     row = last + 1;
   }
   if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  bool uploaded = true;
   if (whole || repaint_) {
     SDL_UpdateWindowSurface(window_);
   } else if (!rects_.empty()) {
     SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+  } else {
+    uploaded = false;
   }
   repaint_ = false;
-  return true;
+  return uploaded;
 }
 
 }  // namespace screen::sdl

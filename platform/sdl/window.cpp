@@ -5,6 +5,7 @@
 // touched by the main thread alone; the game thread only pushes wake-up
 // events, which SDL allows from any thread.
 #include <SDL.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,9 +19,10 @@
 
 #include "platform/core.h"
 #include "platform/sdl/alt_f4.h"
-#include "platform/sdl/display_lost.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/presenter.h"
+#include "platform/sdl/updater_wait.h"
+#include "platform/sdl/xlib.h"
 
 #if __has_include("art/icon.h")
 #include "art/icon.h"
@@ -55,12 +57,10 @@ std::condition_variable requests_changed;
 // its pass, so a burst of drawing pushes one event, not one a call.
 std::atomic<bool> wake_pending{false};
 
+sdl::UpdaterWait updater_wait;
+
 void wake_updater() {
-  if (!wake_pending.exchange(true, std::memory_order_acq_rel)) {
-    SDL_Event event{};
-    event.type = SDL_USEREVENT;
-    SDL_PushEvent(&event);
-  }
+  if (!wake_pending.exchange(true, std::memory_order_acq_rel)) updater_wait.wake();
 }
 
 // The executable's file name without its folder and last extension.
@@ -97,13 +97,16 @@ class Window {
   void handle_key_down(const SDL_KeyboardEvent& event);
   void toggle_full_screen();
   bool full_screen() const;
-  // Copies what changed under the lock, then shows it. False once the game is done.
-  bool pass();
+  // Has SDL read what the X connection brought, then handles every event.
+  void pump();
+  void handle_queued();
+  enum class Pass { QUIET, PRESENTED, GAME_DONE };
+  // Copies what changed under the lock, then shows it.
+  Pass pass();
 
   SDL_Window* window_ = nullptr;
   std::unique_ptr<sdl::Presenter> presenter_;
-  // The updater's copy of the page: what the window shows.
-  std::array<std::uint8_t, WIDTH * HEIGHT> shown_{};
+  sdl::PageCopy shown_{};  // what the window shows
   bool copy_all_ = true;
   bool pointer_hidden_ = false;
   bool focused_ = true;
@@ -161,7 +164,8 @@ bool Window::open() {
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   SDL_DisableScreenSaver();
-  if (x11) sdl::end_process_when_display_lost();
+  if (x11) sdl::xlib::end_process_when_display_lost();
+  updater_wait.bind(window_);
 
   presenter_ = std::make_unique<sdl::Presenter>(window_);
   copy_all_ = true;
@@ -186,6 +190,7 @@ void Window::set_icon() {
 }
 
 void Window::close() {
+  updater_wait.unbind();
   presenter_.reset();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
@@ -194,36 +199,33 @@ void Window::close() {
 
 void Window::serve() {
   for (;;) {
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, WAIT_MS)) {
-      handle(event);
-      // Take what is already queued without pumping again.
-      while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-        handle(event);
-      }
-    }
-    if (!pass()) return;
+    if (updater_wait.sleep(WAIT_MS)) SDL_PumpEvents();
+    handle_queued();
+    const Pass done = pass();
+    if (done == Pass::GAME_DONE) return;
+    // Replies to the upload may have brought input along, past the socket.
+    if (done == Pass::PRESENTED) pump();
   }
 }
 
-bool Window::pass() {
+void Window::pump() {
+  SDL_PumpEvents();
+  handle_queued();
+}
+
+void Window::handle_queued() {
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
+}
+
+Window::Pass Window::pass() {
   std::bitset<HEIGHT> rows;
   bool hide_pointer = false;
   bool game_done = false;
   wake_pending.store(false, std::memory_order_release);
   {
     std::lock_guard<std::mutex> guard(core::lock());
-    core::Page& page = core::page();
-    rows = page.changed_rows;
-    if (copy_all_) rows.set();
-    page.changed_rows.reset();
-    if (rows.any()) {
-      for (int row = 0; row < HEIGHT; ++row) {
-        if (rows.test(row)) {
-          std::memcpy(&shown_[row * WIDTH], &page.pixels[row * WIDTH], WIDTH);
-        }
-      }
-    }
+    rows = sdl::take_changed_rows(shown_, copy_all_);
     hide_pointer = requests.hide_pointer;
     if (requests.open_wanted) {  // opened once already: a fresh page, as if new
       requests.open_wanted = false;
@@ -234,13 +236,12 @@ bool Window::pass() {
     game_done = requests.game_done;
   }
   copy_all_ = false;
-  if (game_done) return false;
+  if (game_done) return Pass::GAME_DONE;
   if (hide_pointer && !pointer_hidden_) {
     SDL_ShowCursor(SDL_DISABLE);
     pointer_hidden_ = true;
   }
-  presenter_->show(shown_.data(), rows);
-  return true;
+  return presenter_->show(shown_.data(), rows) ? Pass::PRESENTED : Pass::QUIET;
 }
 
 void Window::handle(const SDL_Event& event) {
@@ -358,7 +359,11 @@ void Window::toggle_full_screen() {
 // Runs the game on its own thread and returns its status once it is done.
 class GameThread {
  public:
-  explicit GameThread(int (*game)()) : thread_([this, game] { run(game); }) {}
+  explicit GameThread(int (*game)()) : thread_([this, game] { run(game); }) {
+    // Named apart from the main thread (the updater), so per-thread figures
+    // (top -H, /proc/PID/task) tell the two apart.
+    pthread_setname_np(thread_.native_handle(), "game");
+  }
   int join() {
     thread_.join();
     return status_;

@@ -16,6 +16,10 @@ TEST(AltF4Watch, CloseRequestWhileAltIsDownIsAltF4) {
   AltF4Watch watch;
   watch.key_down(ALT, false, true, 1000);
   EXPECT_TRUE(watch.close_is_alt_f4(true, 1010));
+  // That Alt going up afterwards is no second Alt+F4: the button right
+  // after it is the button.
+  watch.key_up(ALT, 1030);
+  EXPECT_FALSE(watch.close_is_alt_f4(false, 1040));
 }
 
 TEST(AltF4Watch, CloseRequestJustAfterALoneAltTapIsAltF4) {

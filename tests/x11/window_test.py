@@ -8,7 +8,9 @@ Suites (one CTest test each):
   window      no window manager: caption, class, 640 x 480, the picture pixel
               for pixel, held keys, typed keys, focus, the close button, exit;
   desktop     under openbox: Alt+F4, the close button as the desktop sends
-              it, Alt+Enter to a scaled full screen and back.
+              it, Alt+Enter to a scaled full screen and back;
+  display_lost  the X server killed under the running probe: it ends at once
+              with status 1 rather than hanging.
 
 Every wait polls until the expected state or a generous deadline, so a slow
 machine makes the test slower, not red. Everything started is stopped again.
@@ -474,15 +476,34 @@ def suite_desktop(tools):
         session.close()
 
 
+def suite_display_lost(tools):
+    session = Session(tools)
+    try:
+        session.start_xvfb()
+        probe = Probe(session, "upswing")
+        probe.wait_ready()
+        xvfb = session.processes[0]
+        xvfb.kill()
+        xvfb.wait()
+        gone = time.monotonic()
+        status, stderr = probe.finish()
+        took = time.monotonic() - gone
+        check(status == 1, "status %d after the display went away, expected 1" % status)
+        check(stderr == "the connection to the display was lost\n", "stderr: %r" % stderr)
+        print("ok  the display went away: status 1 after %.0f ms" % (took * 1000))
+    finally:
+        session.close()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("suite", choices=["no_display", "window", "desktop"])
+    parser.add_argument("suite", choices=["no_display", "window", "desktop", "display_lost"])
     parser.add_argument("--probe", required=True)
     parser.add_argument("--close-request", required=True)
     parser.add_argument("--probe-source", required=True)
     tools = parser.parse_args()
     suite = {"no_display": suite_no_display, "window": suite_window,
-             "desktop": suite_desktop}[tools.suite]
+             "desktop": suite_desktop, "display_lost": suite_display_lost}[tools.suite]
     try:
         suite(tools)
     except Failure as failure:

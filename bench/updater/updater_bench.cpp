@@ -1,0 +1,69 @@
+// Times the window updater's pass, the work the window backend does after
+// the game has drawn: take the changed rows out of the page under the lock,
+// convert them through the palette, upload them to the window surface.
+// With a display (DISPLAY set, e.g. an Xvfb) that is the real upload to an
+// X11 window; without one, the conversion alone. The first line says which.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include "platform/core.h"
+#include "platform/sdl/updater_rig.h"
+
+namespace {
+
+screen::sdl::UpdaterRig* rig = nullptr;
+
+constexpr int GROUND_ROW = 469;  // the row the ball rolls on
+
+void mark_rows(int first, int last) {
+  std::lock_guard<std::mutex> guard(screen::core::lock());
+  auto& page = screen::core::page();
+  for (int row = first; row <= last; ++row) page.changed_rows.set(row);
+}
+
+// A pass with nothing to show: what the updater costs 100 times a second
+// while the title waits.
+void BM_PassNothingChanged(benchmark::State& state) {
+  rig->pass();
+  for (auto _ : state) rig->pass();
+}
+BENCHMARK(BM_PassNothingChanged);
+
+// One changed row: a frame of the ball run (trail and status line aside).
+void BM_PassOneRow(benchmark::State& state) {
+  for (auto _ : state) {
+    mark_rows(GROUND_ROW, GROUND_ROW);
+    rig->pass();
+  }
+  state.SetItemsProcessed(state.iterations() * screen::WIDTH);
+}
+BENCHMARK(BM_PassOneRow);
+
+// The whole page: a stage just built, or the screen cleared.
+void BM_PassWholePage(benchmark::State& state) {
+  for (auto _ : state) {
+    mark_rows(0, screen::HEIGHT - 1);
+    rig->pass();
+  }
+  state.SetItemsProcessed(state.iterations() * screen::WIDTH * screen::HEIGHT);
+}
+BENCHMARK(BM_PassWholePage);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  screen::sdl::UpdaterRig the_rig;
+  rig = &the_rig;
+  std::printf("updater pass: %s\n", rig->what().c_str());
+  std::printf(
+      "Each figure is one pass: lock, copy the marked rows out, convert, upload.\n"
+      "items_per_second counts page pixels shown.\n\n");
+  std::fflush(stdout);
+  benchmark::AddCustomContext("updater pass", rig->what());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,22 @@
+// The few Xlib calls the backend makes itself, found in the copy of Xlib
+// that SDL has loaded (so the backend links to nothing but SDL).
+#pragma once
+
+namespace screen::sdl::xlib {
+
+// Exit status of a program whose X display went away.
+constexpr int DISPLAY_LOST_STATUS = 1;
+
+// Call once the X11 video driver is up: a lost X connection then ends the
+// process at once with DISPLAY_LOST_STATUS. (Xlib's own handler would call
+// exit() and run static destructors under the still-running game thread.)
+// Does nothing when Xlib is not loaded.
+void end_process_when_display_lost();
+
+// The display's connection: its socket, and how many events Xlib has read
+// and not yet handed out (no I/O). Both need Xlib loaded: see loaded().
+bool loaded();
+int connection_fd(void* display);
+int events_already_queued(void* display);
+
+}  // namespace screen::sdl::xlib
