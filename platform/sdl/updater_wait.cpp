@@ -6,6 +6,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/sdl/xlib.h"
@@ -19,6 +20,11 @@ constexpr Uint32 ACTIVE_MS = 500;
 // While nothing comes in, SDL still gets a look this often (it keeps the
 // screen saver off from its event reading).
 constexpr Uint32 IDLE_PUMP_MS = 250;
+// With no input and no drawing for this long, the 10 ms tick stretches to
+// IDLE_PUMP_MS: nothing can change on the window without waking us anyway
+// (input wakes the socket, drawing the eventfd), and a 100 Hz wake-up alone
+// costs about 0.3 % of a core here.
+constexpr Uint32 QUIET_MS = ACTIVE_MS;
 
 }  // namespace
 
@@ -35,7 +41,7 @@ void UpdaterWait::bind(SDL_Window* window) {
       wake_fd_.store(wake_fd);
     }
   }
-  last_input_ = last_pump_ = SDL_GetTicks();
+  last_input_ = last_pump_ = last_wake_ = SDL_GetTicks();
 }
 
 void UpdaterWait::unbind() {
@@ -65,11 +71,13 @@ bool UpdaterWait::sleep(int timeout_ms) {
   // Events Xlib already read (with a reply, say) leave the socket quiet.
   bool input = xlib::events_already_queued(display_) > 0;
   if (!input) {
+    const bool quiet = SDL_GetTicks() - std::max(last_input_, last_wake_) >= QUIET_MS;
     pollfd fds[2] = {{x_fd_, POLLIN, 0}, {wake_fd_.load(), POLLIN, 0}};
-    poll(fds, 2, timeout_ms);
+    poll(fds, 2, quiet ? static_cast<int>(IDLE_PUMP_MS) : timeout_ms);
     if (fds[1].revents & POLLIN) {
       std::uint64_t count = 0;
       [[maybe_unused]] auto got = read(fds[1].fd, &count, sizeof count);
+      last_wake_ = SDL_GetTicks();
     }
     input = fds[0].revents != 0;  // readable, or the server hung up
   }

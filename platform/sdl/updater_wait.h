@@ -1,9 +1,8 @@
-// How the updater sleeps between passes: at most 10 ms, woken at once by
-// input and by the game thread. On X11 it sleeps on the X connection and an
-// eventfd itself and has SDL read events only when some came in (SDL's own
-// wait reads the socket a dozen times a pass, which costs more than the pass
-// when nothing happens); on other drivers it uses SDL's wait and a pushed
-// event.
+// How the updater sleeps between passes: 10 ms at most while anything
+// happens, woken at once by input and by the game thread. On X11 it sleeps on the X connection and
+// an eventfd itself and has SDL read events only when some came in (SDL's own wait reads the socket
+// a dozen times a pass, which costs more than the pass when nothing happens); on other drivers it
+// uses SDL's wait and a pushed event.
 #pragma once
 
 #include <SDL.h>
@@ -23,8 +22,8 @@ class UpdaterWait {
   void wake();
 
   // Main thread: sleeps until input arrives, wake() is called or
-  // `timeout_ms` pass. Returns whether SDL must read and translate events
-  // (SDL_PumpEvents) before they are taken from its queue.
+  // `timeout_ms` pass (longer after a quiet spell, on X11). Returns whether SDL must read and
+  // translate events (SDL_PumpEvents) before they are taken from its queue.
   bool sleep(int timeout_ms);
 
  private:
@@ -33,6 +32,7 @@ class UpdaterWait {
   int x_fd_ = -1;
   Uint32 last_input_ = 0;
   Uint32 last_pump_ = 0;
+  Uint32 last_wake_ = 0;
 };
 
 }  // namespace screen::sdl
