@@ -172,13 +172,25 @@ TEST_F(GameFlow, RetryKeepsTheHighScoreAndRestartsScoreAndStage) {
   EXPECT_EQ(player.record().games, 2);
 }
 
-TEST_F(GameFlow, EscHeldDuringPlayEndsWithNoMessages) {
+struct EscAt {
+  std::string name;
+  int stage, ball_x;  // Esc is held after the frame that leaves the ball here
+  int end_score, all_clear;
+};
+
+std::ostream& operator<<(std::ostream& out, const EscAt& e) { return out << e.name; }
+
+class EscDuringPlay : public GameRig, public ::testing::WithParamInterface<EscAt> {};
+
+// Even past the high score, and even in the frame that clears stage 10.
+TEST_P(EscDuringPlay, EndsTheProgramAfterThatFrameWithNoMessages) {
+  const EscAt& at = GetParam();
   headless::reset(SEED_CLOCK);
   player::Player player;
   std::size_t esc_at = 0;
   set_player([&](int ms) {
     player.look_and_act(ms);
-    if (esc_at == 0 && GAME.STAGE == 2 && GAME.BALL_X == 2 && ms == 20) {
+    if (esc_at == 0 && GAME.STAGE == at.stage && GAME.BALL_X == at.ball_x && ms == 20) {
       headless::hold(ESC);
       esc_at = sleeps_.size();
     }
@@ -189,14 +201,22 @@ TEST_F(GameFlow, EscHeldDuringPlayEndsWithNoMessages) {
   // The frame that saw Esc still ran and paused; nothing came after it.
   ASSERT_EQ(sleeps_.size(), esc_at + 1);
   EXPECT_EQ(sleeps_.back().ms, 20);
-  EXPECT_EQ(GAME.SCORE, 323);
+  EXPECT_EQ(GAME.SCORE, at.end_score);
+  EXPECT_EQ(GAME.ALL_CLEAR, at.all_clear);
   EXPECT_EQ(GAME.HI_SCORE, 100) << "Esc skips the high-score check";
   EXPECT_NE(notice_row(), NOTICE);
   EXPECT_NE(retry_row(), RETRY);
   EXPECT_NE(quit_row(), QUIT);
   EXPECT_NE(ending_row(), ENDING);
-  EXPECT_EQ(status_row(), status_line(323, 100, 2));
+  EXPECT_EQ(status_row(), status_line(at.end_score, 100, at.stage));
 }
+
+INSTANTIATE_TEST_SUITE_P(Frames, EscDuringPlay,
+                         ::testing::Values(EscAt{"second_frame_of_stage_2", 2, 2, 323, 0},
+                                           EscAt{"frame_that_clears_stage_10", 10, 640, 3210, -1}),
+                         [](const ::testing::TestParamInfo<EscAt>& info) {
+                           return info.param.name;
+                         });
 
 class EscInTheCrashFrame : public GameRig, public ::testing::WithParamInterface<bool> {};
 

@@ -2,6 +2,7 @@
 #include "tests/game/game_rig.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 void GameRig::SetUp() {
   headless::reset();
@@ -18,17 +19,29 @@ void GameRig::set_player(std::function<void(int)> player, double limit_seconds) 
   player_ = std::move(player);
   limit_seconds_ = limit_seconds;
   headless::set_player([this](int ms) {
-    if (headless::now() > limit_seconds_) {
-      // Let go of Space so no charge or wait can hold the game, and leave.
-      timed_out_ = true;
-      headless::release(screen::SCAN_SPACE);
-      headless::hold(screen::SCAN_ESC);
-      headless::type("\x1b");
-      return;
-    }
+    if (headless::now() > limit_seconds_) return leave();
     sleeps_.push_back({ms, GAME});
     if (player_) player_(ms);
   });
+}
+
+// Past the limit: Esc held and typed, Space pressed and let go in turn, so
+// that every wait of a working game ends; a game that still runs is stopped.
+void GameRig::leave() {
+  timed_out_ = true;
+  headless::hold(screen::SCAN_ESC);
+  headless::type("\x1b");
+  if (space_down_) {
+    headless::release(screen::SCAN_SPACE);
+  } else {
+    headless::hold(screen::SCAN_SPACE);
+  }
+  space_down_ = !space_down_;
+  if (headless::now() > limit_seconds_ + GIVE_UP_SECONDS) {
+    std::fprintf(stderr, "the game ignores Esc and Space %g virtual seconds past its limit\n",
+                 GIVE_UP_SECONDS);
+    std::abort();
+  }
 }
 
 int GameRig::run_program() { return screen::run_platform(GAME_MAIN); }

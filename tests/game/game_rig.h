@@ -45,7 +45,11 @@ class GameRig : public ::testing::Test {
   bool timed_out_ = false;
 
  private:
+  static constexpr double GIVE_UP_SECONDS = 60.0;
+  void leave();
+
   std::function<void(int)> player_;
+  bool space_down_ = false;
   double limit_seconds_ = 300.0;
 };
 
