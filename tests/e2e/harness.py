@@ -425,6 +425,13 @@ class Session:
         self.xt("grab", window or self.window, x, y, w, h, path)
         return Picture.read_ppm(path)
 
+    def try_grab(self):
+        """A look that may fail while the window manager is still mapping the window."""
+        try:
+            return self.grab()
+        except CaseFailed:
+            return None
+
     def grab_screen(self):
         return self.grab(0, 0, SCREEN_W, SCREEN_H, window="root")
 
@@ -439,13 +446,18 @@ class Session:
         last = [None]
 
         def matches():
-            pic = self.grab_screen() if screen else self.grab()
+            try:
+                pic = self.grab_screen() if screen else self.grab()
+            except CaseFailed:
+                return False  # not readable yet (the window manager is still mapping it)
             last[0] = pic
             return pic.rgb == expected_rgb
 
         try:
             wait_until(matches, timeout, 0.05, what)
         except CaseFailed:
+            if last[0] is None:
+                raise CaseFailed(f"{what}: the picture could not be read")
             n, first = differences(expected_rgb, last[0])
             path = self.save(last[0], "mismatch")
             raise CaseFailed(f"{what}: {n} pixels differ, first {first} (picture in {path})")
@@ -489,8 +501,16 @@ class Session:
         return wait_until(lambda: self._playing(), 5, 0.02, "stage 1 to be drawn and running")
 
     def _playing(self):
+        """The stage in play, once two looks agree on everything but the ground
+        row and the status line (a look can fall between two of the updater's
+        row uploads)."""
         pic = self.grab()
-        return pic if self.stage_shown(pic) and self.status(pic) else None
+        if not (self.stage_shown(pic) and self.status(pic)):
+            return None
+        time.sleep(0.025)
+        again = self.grab()
+        n = 3 * W * GROUND
+        return pic if again.rgb[:n] == pic.rgb[:n] else None
 
     def wait_exit(self, timeout):
         code = self.game.wait(timeout)

@@ -176,17 +176,32 @@ static int policy[END_X + 2];  // charge to take at x, 0 to roll on
 static int forced[END_X + 2];  // best charge if a jump must be taken at x
 static int lean[END_X + 2];    // +1: only n + 1 is also safe, so release late; -1: early
 
-static void plan(void) {
-  XImage* img = grab(0, 0, W, FIELD_ROWS);
+// Reads where the white is. Two looks must agree, since one can fall between
+// two of the window's row uploads.
+static void read_field(void) {
+  static unsigned char again[FIELD_ROWS][W];
+  for (int tries = 0; tries < 10; ++tries) {
+    XImage* img = grab(0, 0, W, FIELD_ROWS);
+    for (int y = 0; y < FIELD_ROWS; ++y) {
+      for (int x = 0; x < W; ++x) {
+        // Row 0 is the top border; the ball lives in rows 1..469.
+        again[y][x] = y > 0 && classify(XGetPixel(img, x, y)) == WHITE;
+      }
+    }
+    XDestroyImage(img);
+    int same = memcmp(again, white, sizeof white) == 0;
+    memcpy(white, again, sizeof white);
+    if (same) break;
+    sleep_ms(3);
+  }
   memset(column_has_white, 0, sizeof column_has_white);
   for (int y = 0; y < FIELD_ROWS; ++y) {
-    for (int x = 0; x < W; ++x) {
-      // Rows 0 and 470 are the borders; the ball lives in rows 1..469.
-      white[y][x] = y > 0 && classify(XGetPixel(img, x, y)) == WHITE;
-      if (white[y][x]) column_has_white[x] = 1;
-    }
+    for (int x = 0; x < W; ++x) column_has_white[x] |= white[y][x];
   }
-  XDestroyImage(img);
+}
+
+static void plan(void) {
+  read_field();
 
   for (int x = END_X; x <= END_X + 1; ++x) value[x] = BIG;
   for (int x = END_X - 2; x >= 0; x -= 2) {
@@ -282,6 +297,7 @@ int main(int argc, char** argv) {
   int land_x = 0, x0 = 0, n = 0, misses = 0;
   int farthest = 0;  // the farthest the ball was seen rolling in this stage
   int frames = 0;    // frames seen in this stage: the ball is at 2 * frames
+  double waiting_since = now_ms();
   double t0 = 0, release_at = 0, pressed_at = 0, released_at = 0, first_airborne = 0;
 
   for (;;) {
@@ -297,8 +313,13 @@ int main(int argc, char** argv) {
     if (state != WAIT_STAGE && frame && rx > farthest) farthest = rx;
 
     if (state == WAIT_STAGE) {
-      // A freshly built stage: its start pixel shown and the ball near it.
-      if (s.start_yellow && rx >= 0 && rx <= 8 && frame) {
+      // A freshly built stage: its start pixel shown, the ball rolling
+      // and still short of the first pillar (x 145 or more).
+      if (t - waiting_since > 10000) {
+        printf("player: no stage to play\n");
+        return 4;
+      }
+      if (s.start_yellow && rx >= 0 && rx <= 100 && frame) {
         double p0 = now_ms();
         plan();
         printf("player: stage %d planned in %.1f ms, value %ld\n", cleared + 1, now_ms() - p0,
@@ -332,10 +353,12 @@ int main(int argc, char** argv) {
         printf("player: stage cleared (%d) after %d jumps\n", cleared, jumps);
         if (cleared >= target) return 0;
         state = WAIT_STAGE;
+        waiting_since = t;
         last = s;
         continue;
       }
-    } else if (state != CHARGING && state != PRESSED && t - last_frame > 400) {
+    } else if (state != CHARGING && state != PRESSED &&
+               t - last_frame > (frames >= 320 ? 100 : 400)) {
       if (space_down) space(0);
       if (frames >= 320) {
         // The last stage: no new one follows, the frames just stop.

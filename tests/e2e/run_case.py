@@ -289,6 +289,425 @@ def case_player(s):
     s.quit_with_esc_held()
 
 
+def fullscreen_on(s):
+    return "_NET_WM_STATE_FULLSCREEN" in s.net_state() and s.geom()[2:4] == (SCREEN_W, SCREEN_H)
+
+
+def windowed(s):
+    return "_NET_WM_STATE_FULLSCREEN" not in s.net_state() and s.geom()[2:4] == (W, H)
+
+
+def toggle(s, want_full, timeout=3):
+    """Alt+Enter, then wait for the window manager to carry it out."""
+    t = time.monotonic()
+    s.combo("Alt_L", "Return")
+    wait_until(lambda: fullscreen_on(s) if want_full else windowed(s), timeout, 0.01,
+               "full screen" if want_full else "the 640 x 480 window")
+    return time.monotonic() - t
+
+
+def case_fullscreen(s):
+    s.start_desktop()
+    s.start_game()
+    title = s.expected_title_rgb()
+    place = s.geom()[:2]
+    took = toggle(s, True)
+    s.wait_picture(scaled_fullscreen(title), 3, "the title scaled 2 x 2 between black bars",
+                   screen=True)
+    log(f"Alt+Enter: full screen in {1000 * took:.0f} ms")
+    took = toggle(s, False)
+    s.wait_picture(title, 3, "the title back in the window")
+    log(f"Alt+Enter again: back to the window in {1000 * took:.0f} ms at {s.geom()[:2]}"
+        f" (was {place})")
+    check(s.alive(), "the program runs on")
+
+
+def close_request(s, how, window=None):
+    """The window manager's close: through openbox (wmctrl -c, as its close
+    button does) or sent straight to the window as WM_DELETE_WINDOW."""
+    w = window or s.window
+    if how == "wm":
+        r = subprocess.run(["wmctrl", "-i", "-c", w], env=s.env, capture_output=True, timeout=10)
+        check(r.returncode == 0, f"wmctrl -c works ({r.stderr!r})")
+    else:
+        s.xt("delete", w)
+    s.xt("sync")
+
+
+def check_desktop_closes(s, other):
+    """openbox turns wmctrl -c and Alt+F4 into WM_DELETE_WINDOW for a window
+    that speaks the protocol: shown with a plain window of our own."""
+    before = int(s.xt("deletes")[0])
+    close_request(s, "wm", other)
+    wait_until(lambda: int(s.xt("deletes")[0]) == before + 1, 3, 0.02,
+               "openbox to pass wmctrl -c on as WM_DELETE_WINDOW")
+    s.xt("activate", other)
+    wait_until(lambda: s.xt("focus")[0] == other, 3, 0.02, "the other window to take the focus")
+    s.combo("Alt_L", "F4")
+    wait_until(lambda: int(s.xt("deletes")[0]) == before + 2, 3, 0.02,
+               "openbox to turn Alt+F4 into WM_DELETE_WINDOW")
+    s.xt("activate", s.window)
+    wait_until(lambda: s.xt("focus")[0] == s.window, 3, 0.02, "the game to have the focus again")
+
+
+def case_close_button(s):
+    s.start_desktop()
+    other = s.xt("other")[0]
+    s.start_game()
+    check("WM_DELETE_WINDOW" in s.xt("atoms", s.window, "WM_PROTOCOLS"),
+          "the window takes WM_DELETE_WINDOW (or the window manager would kill it)")
+    check_desktop_closes(s, other)
+    for how in ("wm", "direct"):
+        close_request(s, how)
+        time.sleep(0.3)
+        check(s.window_exists(), f"close ({how}) on the title: the window stays")
+        check_still_title(s, f"close ({how}) on the title")
+    s.start_play()
+    for how in ("wm", "direct"):
+        close_request(s, how)
+        time.sleep(0.05)
+        check(s.window_exists(), f"close ({how}) during play: the window stays")
+        check_running(s, f"close ({how}) during play", 0.15)
+    wait_retry(s)
+    close_request(s, "wm")
+    time.sleep(0.3)
+    check(s.alive() and retry_shown(s, s.grab()), "close at the retry prompt: it stays and waits")
+    s.quit_with_esc_held()
+
+
+def case_alt_f4(s):
+    s.start_desktop()
+    other = s.xt("other")[0]
+    s.start_game()
+    check_desktop_closes(s, other)
+    s.combo("Alt_L", "F4")
+    time.sleep(0.3)
+    check(s.window_exists(), "Alt+F4 on the title: the window stays")
+    check_still_title(s, "Alt+F4 on the title")
+    s.start_play()
+    s.combo("Alt_L", "F4")
+    check(s.window_exists(), "Alt+F4 during play: the window stays")
+    check_running(s, "Alt+F4 during play", 0.15)
+    wait_retry(s)
+    s.combo("Alt_L", "F4")
+    time.sleep(0.3)
+    check(s.alive() and retry_shown(s, s.grab()), "Alt+F4 at the retry prompt: it stays and waits")
+    s.quit_with_esc_held()
+
+
+def unscale(screen):
+    """The 640 x 480 picture inside a full-screen grab, after checking that
+    the bars are black and every pixel is a uniform 2 x 2 block."""
+    from harness import Picture
+    rgb = screen.rgb
+    bar = 3 * SCREEN_W * 32
+    check(rgb[:bar] == bytes(bar) and rgb[-bar:] == bytes(bar), "black bars of 32 rows")
+    out = bytearray()
+    for y in range(H):
+        top = rgb[bar + 3 * SCREEN_W * 2 * y:bar + 3 * SCREEN_W * (2 * y + 1)]
+        low = rgb[bar + 3 * SCREEN_W * (2 * y + 1):bar + 3 * SCREEN_W * (2 * y + 2)]
+        check(top == low, f"screen rows {32 + 2 * y} and {33 + 2 * y} are the same picture row")
+        row = top[0::6], top[1::6], top[2::6]
+        check(row == (top[3::6], top[4::6], top[5::6]), f"picture row {y}: pixels doubled")
+        line = bytearray(3 * W)
+        line[0::3], line[1::3], line[2::3] = row
+        out += line
+    return Picture(W, H, bytes(out))
+
+
+def same_stage(a, b):
+    """Two pictures of one stage in play: equal but for the trail on the ground
+    row and the status line (the ball has not jumped)."""
+    n, first = differences(a.rgb, b, (0, 0, W - 1, GROUND - 1))
+    check(n == 0, f"the playfield is intact ({n} pixels differ, first {first})")
+    n, first = differences(a.rgb, b, (0, 470, W - 1, 471))
+    check(n == 0, f"the bottom border is intact ({first})")
+
+
+def check_play_picture(s, pic, stage_pic):
+    """A picture of stage 1 in play without jumps: the stage intact, the trail
+    continuous from the start to the ball, the status line agreeing with it."""
+    same_stage(stage_pic, pic)
+    st = s.status(pic)
+    check(st is not None and st[1:] == (100, 1), f"status line readable, stage 1 ({st})")
+    end = trail_end(pic)
+    row = pic.row(GROUND)
+    check(all(c == YELLOW for c in row[:end + 1]), "the trail runs unbroken from x 0")
+    # (the trail may be shown a moment before the status line of the same frame)
+    check(end in (2 * st[0], 2 * st[0] + 2), f"the ball (x {end}) is where the score ({st[0]}) "
+          "puts it")
+    return st[0]
+
+
+def case_maximise(s):
+    """openbox offers no maximise for a window of fixed size: the request
+    must leave the window as it is, picture and game intact."""
+    s.start_desktop()
+    s.start_game()
+    allowed = s.xt("atoms", s.window, "_NET_WM_ALLOWED_ACTIONS")
+    log("maximise offered by openbox:", "_NET_WM_ACTION_MAXIMIZE_HORZ" in allowed)
+    before = s.geom()
+    r = subprocess.run(["wmctrl", "-i", "-r", s.window, "-b", "add,maximized_vert,maximized_horz"],
+                       env=s.env, capture_output=True, timeout=10)
+    check(r.returncode == 0, "wmctrl sends the maximise request")
+    time.sleep(0.5)
+    state, after = s.net_state(), s.geom()
+    log(f"after the maximise request: state {sorted(state)}, geometry {after}")
+    if "_NET_WM_STATE_FULLSCREEN" in state:
+        unscaled = unscale(s.grab_screen())
+        check(unscaled.rgb == s.expected_title_rgb(), "full screen shows the title")
+    else:
+        check(after == before, "refused: the window keeps its size and place")
+        check_still_title(s, "after the maximise request")
+    subprocess.run(["wmctrl", "-i", "-r", s.window, "-b", "remove,maximized_vert,maximized_horz"],
+                   env=s.env, capture_output=True, timeout=10)
+    time.sleep(0.3)
+    check(windowed(s), "back to (or still) the 640 x 480 window")
+    check_still_title(s, "after the maximise is undone")
+    s.start_play()
+    s.quit_with_esc_held()
+
+
+def case_wm_fullscreen(s):
+    """What openbox does allow for this window: full screen asked through the
+    window manager (a pager, wmctrl -b add,fullscreen). The screen must then
+    show the picture as Alt+Enter does, and go back intact."""
+    s.start_desktop()
+    s.start_game()
+    check("_NET_WM_ACTION_FULLSCREEN" in s.xt("atoms", s.window, "_NET_WM_ALLOWED_ACTIONS"),
+          "openbox offers full screen")
+    subprocess.run(["wmctrl", "-i", "-r", s.window, "-b", "add,fullscreen"], env=s.env,
+                   capture_output=True, timeout=10)
+    time.sleep(0.5)
+    log(f"after the full-screen request: state {sorted(s.net_state())}, geometry {s.geom()}")
+    s.wait_picture(scaled_fullscreen(s.expected_title_rgb()), 3,
+                   "the title scaled 2 x 2 over the whole screen", screen=True)
+    subprocess.run(["wmctrl", "-i", "-r", s.window, "-b", "remove,fullscreen"], env=s.env,
+                   capture_output=True, timeout=10)
+    wait_until(lambda: windowed(s), 3, 0.02, "the 640 x 480 window again")
+    s.wait_picture(s.expected_title_rgb(), 3, "the title back in the window")
+
+
+def case_toggles(s):
+    """Twenty Alt+Enter switches, half on the title and half during play:
+    every state shows the right picture and the game keeps its pace."""
+    s.start_desktop()
+    s.start_game()
+    title = s.expected_title_rgb()
+    full_title = scaled_fullscreen(title)
+    times = []
+    for i in range(10):
+        full = i % 2 == 0
+        times.append(toggle(s, full))
+        s.wait_picture(full_title if full else title, 3, f"title after toggle {i + 1}",
+                       screen=full)
+    stage = s.start_play()
+    t1, a = time.monotonic(), score_now(s)
+    checked_full = 0
+    for i in range(10):
+        full = i % 2 == 0
+        times.append(toggle(s, full))
+        if full and checked_full < 2:
+            # The picture in play, scaled: the stage intact, the trail and score agreeing.
+            pic = wait_until(lambda: _unscaled_playing(s), 2, 0.02, "play in full screen")
+            check_play_picture(s, pic, stage)
+            checked_full += 1
+    t2, b = time.monotonic(), score_now(s)
+    pic = s.grab()
+    check_play_picture(s, pic, stage)
+    frames, span = b - a, t2 - t1
+    log(f"toggles took {', '.join(f'{1000 * t:.0f}' for t in times)} ms; "
+        f"{frames} frames in {1000 * span:.0f} ms of toggling during play "
+        f"({1000 * span / max(frames, 1):.1f} ms a frame)")
+    check(frames <= span / 0.020 + 2, "frames never come faster than one per 20 ms")
+    check(frames >= span / 0.050, "frames keep coming while the display switches")
+    check(s.alive(), "the game runs on")
+    s.quit_with_esc_held()
+
+
+def _unscaled_playing(s):
+    try:
+        pic = unscale(s.grab_screen())
+    except CaseFailed:
+        return None  # caught between two frames being shown: look again
+    return pic if s.status(pic) else None
+
+
+def case_focus(s):
+    """Focus taken away while Space is held: the charge stops at once and the
+    jump goes off with what was charged, though Space stays down."""
+    s.start_desktop()
+    other = s.xt("other")[0]
+    s.start_game()
+    stage = s.start_play()
+    wait_until(lambda: score_now(s) >= 3, 2, 0.01, "the ball to roll")
+    s.down("space")
+    pressed = time.monotonic()
+    frozen = wait_until(lambda: _frozen(s), 2, 0.0, "the charge to freeze the picture")
+    time.sleep(max(0, 0.2 - (time.monotonic() - pressed)))
+    s.xt("activate", other)
+    wait_until(lambda: s.xt("focus")[0] == other, 2, 0.005, "the other window to take the focus")
+    focus_gone = time.monotonic() - pressed
+    wait_until(lambda: score_now(s) > frozen, 1, 0.01, "the jump with Space still held")
+    moved = score_now(s)
+    time.sleep(0.5)
+    s.up("space")
+    held = time.monotonic() - pressed
+    pic = s.grab()
+    apex = min(y for y in range(1, GROUND) if YELLOW in pic.row(y))
+    n = next((k for k in range(1, 22) if GROUND - k * (k + 1) == apex), None)
+    log(f"charge frozen at score {frozen}, focus gone {1000 * focus_gone:.0f} ms after the press, "
+        f"Space held {1000 * held:.0f} ms; the jump peaked at row {apex} (n = {n}); "
+        f"score moved to {moved}")
+    check(n is not None, f"the trail peaks on a jump's highest row ({apex})")
+    check(3 <= n <= focus_gone / 0.020 + 2,
+          f"the charge ({n} passes) ended when the focus went ({1000 * focus_gone:.0f} ms), "
+          f"not when Space was released ({1000 * held:.0f} ms)")
+    same_stage(stage, _clear_trail(pic, stage))
+    s.xt("activate", s.window)
+    wait_until(lambda: s.xt("focus")[0] == s.window, 2, 0.01, "the focus back")
+    s.quit_with_esc_held()
+
+
+def _frozen(s):
+    a = score_now(s)
+    time.sleep(0.06)
+    return a if score_now(s) == a else None
+
+
+def _clear_trail(pic, stage):
+    """The picture with the yellow trail put back to what the stage had there."""
+    from harness import Picture
+    rgb = bytearray(pic.rgb)
+    yellow = bytes((255, 255, 85))
+    for i in range(0, 3 * W * GROUND, 3):
+        if rgb[i:i + 3] == yellow:
+            rgb[i:i + 3] = stage.rgb[i:i + 3]
+    return Picture(W, H, bytes(rgb))
+
+
+def case_minimise(s):
+    s.start_desktop()
+    s.start_game()
+    s.xt("iconify", s.window)
+    wait_until(lambda: not s.geom()[4], 3, 0.02, "the window to be minimised")
+    time.sleep(0.3)
+    check(s.alive(), "minimised on the title: the program runs on")
+    s.xt("activate", s.window)
+    wait_until(lambda: s.geom()[4], 3, 0.02, "the window to be restored")
+    s.wait_picture(s.expected_title_rgb(), 2, "the title after restoring")
+
+    stage = s.start_play()
+    wait_until(lambda: score_now(s) >= 5, 2, 0.01, "the ball to roll")
+    a, t = score_now(s), time.monotonic()
+    s.xt("iconify", s.window)
+    wait_until(lambda: not s.geom()[4], 3, 0.02, "the window to be minimised")
+    time.sleep(0.4)
+    s.xt("activate", s.window)
+    wait_until(lambda: s.geom()[4], 3, 0.02, "the window to be restored")
+    pic = wait_until(lambda: (lambda p: p if p and s.status(p) else None)(s.try_grab()), 2, 0.01,
+                     "a readable picture after restoring")
+    b, span = check_play_picture(s, pic, stage), time.monotonic() - t
+    log(f"minimised during play: score {a} -> {b} in {1000 * span:.0f} ms")
+    check(b - a >= span / 0.050, "the game kept running while minimised")
+    s.quit_with_esc_held()
+
+
+def case_key_burst(s):
+    s.start_desktop()
+    s.start_game()
+    time.sleep(0.3)
+    rss = [s.game.rss_kb()]
+    for i in range(3):
+        t = time.monotonic()
+        s.xt("burst", 10000, 1 + i, timeout=60)
+        log(f"burst {i + 1}: 10000 keys typed in {time.monotonic() - t:.2f} s")
+        time.sleep(0.3)
+        check(s.alive(), "the program survives the burst")
+        rss.append(s.game.rss_kb())
+    check_still_title(s, "after 30000 typed keys")
+    log(f"RSS (kB) at the title and after each burst: {rss}")
+    check(rss[3] - rss[1] <= 256, f"no memory growth from burst to burst ({rss})")
+    check(rss[1] - rss[0] <= 4096, f"the first burst grows memory by little ({rss})")
+
+    s.start_play()
+    t = time.monotonic()
+    s.xt("burst", 150, 99, 6, timeout=60)  # mashing: keys held 3-9 ms each
+    log(f"mashed 150 keys during play in {time.monotonic() - t:.2f} s")
+    check(s.alive(), "the program survives the mashing")
+    rss.append(s.game.rss_kb())
+    check(rss[4] - rss[1] <= 1024, f"no memory growth from mashing ({rss})")
+    wait_retry(s)
+    s.start_play()  # Space still answers
+    check(score_now(s) < 60, "a new game started")
+    s.quit_with_esc_held()
+
+
+def case_x_killed(s):
+    s.start_desktop()
+    s.start_game()
+    s.start_play()
+    time.sleep(0.3)
+    t = time.monotonic()
+    os.kill(s.xvfb.pid, 9)
+    code = s.game.wait(3)
+    took = time.monotonic() - t
+    log(f"X server killed mid-game: upswing ended after {1000 * took:.0f} ms with status {code}, "
+        f"stderr {s.game.stderr()[-300:]!r}")
+    check(code is not None and took < 1.0, "the program ends within a second")
+
+
+def case_ending(s):
+    """Ten stages cleared by the player: the ending panel, the close button
+    and Alt+F4 there, as far as a real window lets us see them."""
+    s.start_desktop()
+    s.start_game()
+    s.start_play()
+    deadline = time.monotonic() + s.args.seconds - 25
+    attempt = 0
+    while True:
+        attempt += 1
+        left = deadline - time.monotonic()
+        player = s.spawn(f"player{attempt}", [s.args.player, s.window, "10", str(int(left))])
+        code = player.wait(left + 5)
+        out = player.stdout().decode(errors="replace")
+        log("\n".join(l for l in out.split("\n") if "cleared" in l or "crash" in l))
+        if code == 0:
+            break
+        check(code == 2 and deadline - time.monotonic() > 85,
+              f"the player clears ten stages (player status {code}, attempt {attempt})")
+        log("crashed: trying again from the retry prompt")
+        wait_retry(s)
+        s.start_play()
+    want = draw_messages(Canvas(s.font), [HI_SCORE_MESSAGE, ALL_CLEAR_MESSAGE]).rgb()
+    panel = ALL_CLEAR_MESSAGE[3]
+
+    def ending_shown():
+        pic = s.grab()
+        return pic if differences(want, pic, panel, 1)[0] == 0 else None
+
+    pic = wait_until(ending_shown, 3, 0.01, "the ALL STAGE CLEAR panel")
+    shown = time.monotonic()
+    n, first = differences(want, pic, HI_SCORE_MESSAGE[3])
+    check(n == 0, f"the HI-SCORE notice on row 22 ({first})")
+    st = s.status(pic)
+    log(f"ending: status {st}")
+    check(st == (3210, 3210, 10), f"status line shows 3210, high score 3210, stage 10 ({st})")
+
+    close_request(s, "wm")  # during the 1000 ms pause: thrown away
+    time.sleep(max(0, shown + 1.3 - time.monotonic()))
+    check(s.alive(), "a close during the ending's pause is discarded")
+    s.combo("Alt_L", "F4")
+    time.sleep(0.7)  # past the window in which a close request still counts as Alt+F4
+    check(s.alive() and s.window_exists(), "Alt+F4 on the ending screen ends nothing")
+    t = time.monotonic()
+    close_request(s, "wm")
+    code = s.wait_exit(2)
+    log(f"close on the ending: status {code} after {1000 * (time.monotonic() - t):.0f} ms")
+    check(code == 0, f"the close button ends the program with status 0 ({code})")
+    check(not s.window_exists(), "the window is gone")
+
+
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
 
 if __name__ == "__main__":

@@ -434,6 +434,15 @@ static void command(char* line) {
       other_window = XCreateSimpleWindow(dpy, root, 10, 10, 200, 100, 0, 0,
                                          WhitePixel(dpy, DefaultScreen(dpy)));
       XStoreName(dpy, other_window, "e2e-other");
+      // A position the user chose: openbox keeps it there, clear of the game's window.
+      XSizeHints* hints = XAllocSizeHints();
+      hints->flags = USPosition | USSize;
+      hints->x = 10;
+      hints->y = 10;
+      hints->width = 200;
+      hints->height = 100;
+      XSetWMNormalHints(dpy, other_window, hints);
+      XFree(hints);
       Atom protocols[] = {atom("WM_DELETE_WINDOW")};
       XSetWMProtocols(dpy, other_window, protocols, 1);
       XSelectInput(dpy, other_window, KeyPressMask | FocusChangeMask);
