@@ -57,10 +57,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   screen::sdl::UpdaterRig the_rig;
   rig = &the_rig;
-  std::printf("updater pass: %s\n", rig->what().c_str());
   std::printf(
+      "updater pass: %s\n"
       "Each figure is one pass: lock, copy the marked rows out, convert, upload.\n"
-      "items_per_second counts page pixels shown.\n\n");
+      "items_per_second counts page pixels shown.\n\n",
+      rig->what().c_str());
   std::fflush(stdout);
   benchmark::AddCustomContext("updater pass", rig->what());
   benchmark::RunSpecifiedBenchmarks();
