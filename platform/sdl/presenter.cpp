@@ -3,23 +3,10 @@
 #include "platform/sdl/presenter.h"
 
 #include <array>
-#include <cstring>
 
 #include "platform/core.h"
 
 namespace screen::sdl {
-
-std::bitset<HEIGHT> take_changed_rows(PageCopy& copy, bool all) {
-  core::Page& page = core::page();
-  std::bitset<HEIGHT> rows = page.changed_rows;
-  if (all) rows.set();
-  page.changed_rows.reset();
-  if (rows.none()) return rows;
-  for (int row = 0; row < HEIGHT; ++row) {
-    if (rows.test(row)) std::memcpy(&copy[row * WIDTH], &page.pixels[row * WIDTH], WIDTH);
-  }
-  return rows;
-}
 
 bool Presenter::bind_surface() {
   surface_ = SDL_GetWindowSurface(window_);

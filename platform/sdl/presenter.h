@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 
-#include <array>
 #include <bitset>
 #include <cstdint>
 #include <vector>
@@ -13,14 +12,6 @@
 #include "platform/sdl/picture.h"
 
 namespace screen::sdl {
-
-// The updater's copy of the page, taken under the lock and shown outside it.
-using PageCopy = std::array<std::uint8_t, WIDTH * HEIGHT>;
-
-// Copies the rows drawing marked changed (every row when `all`) from the
-// core's page into `copy`, clears the marks and returns which rows they were.
-// The caller holds core::lock(), for as short a time as this takes.
-std::bitset<HEIGHT> take_changed_rows(PageCopy& copy, bool all);
 
 class Presenter {
  public:
@@ -32,7 +23,12 @@ class Presenter {
   // The window's contents were lost (exposed): upload the surface again.
   void repaint() { repaint_ = true; }
 
-  // Shows these rows of `page` (WIDTH x HEIGHT indexes). Returns whether
+  // Whether the next show() redraws everything (a new surface): its `page`
+  // must then hold every row.
+  bool needs_whole_page() const { return surface_ == nullptr; }
+
+  // Shows these rows of `page` (WIDTH x HEIGHT indexes; only these rows are
+  // read, all of them when needs_whole_page()). Returns whether
   // anything went to the window (not when nothing changed, nor when the
   // window has no surface to draw on just now).
   bool show(const std::uint8_t* page, std::bitset<HEIGHT> rows);

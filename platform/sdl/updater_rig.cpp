@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core.h"
+#include "platform/sdl/page_copy.h"
 #include "platform/sdl/presenter.h"
 
 namespace screen::sdl {
@@ -18,7 +19,7 @@ struct UpdaterRig::Parts {
   std::unique_ptr<Presenter> presenter;
   std::vector<std::uint8_t> memory;  // the surface when there is no display
   Picture picture;
-  PageCopy shown{};
+  PageCopy shown;
   bool first = true;
 };
 
@@ -67,11 +68,13 @@ void UpdaterRig::pass() {
   std::bitset<HEIGHT> rows;
   {
     std::lock_guard<std::mutex> guard(core::lock());
-    rows = take_changed_rows(parts_->shown, parts_->first);
+    rows = parts_->shown.take(parts_->first ||
+                              (parts_->presenter && parts_->presenter->needs_whole_page()));
   }
   parts_->first = false;
   if (parts_->presenter) {
     parts_->presenter->show(parts_->shown.data(), rows);
+    parts_->shown.done_with(rows);
     return;
   }
   for (int row = 0; row < HEIGHT;) {
@@ -84,6 +87,7 @@ void UpdaterRig::pass() {
     parts_->picture.draw_rows(parts_->shown.data(), row, last);
     row = last + 1;
   }
+  parts_->shown.done_with(rows);
 }
 
 }  // namespace screen::sdl

@@ -20,6 +20,7 @@
 #include "platform/core.h"
 #include "platform/sdl/alt_f4.h"
 #include "platform/sdl/keys.h"
+#include "platform/sdl/page_copy.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/updater_wait.h"
 #include "platform/sdl/xlib.h"
@@ -106,7 +107,7 @@ class Window {
 
   SDL_Window* window_ = nullptr;
   std::unique_ptr<sdl::Presenter> presenter_;
-  sdl::PageCopy shown_{};  // what the window shows
+  sdl::PageCopy shown_;  // the rows this pass shows
   bool copy_all_ = true;
   bool pointer_hidden_ = false;
   bool focused_ = true;
@@ -225,7 +226,7 @@ Window::Pass Window::pass() {
   wake_pending.store(false, std::memory_order_release);
   {
     std::lock_guard<std::mutex> guard(core::lock());
-    rows = sdl::take_changed_rows(shown_, copy_all_);
+    rows = shown_.take(copy_all_ || presenter_->needs_whole_page());
     hide_pointer = requests.hide_pointer;
     if (requests.open_wanted) {  // opened once already: a fresh page, as if new
       requests.open_wanted = false;
@@ -241,7 +242,9 @@ Window::Pass Window::pass() {
     SDL_ShowCursor(SDL_DISABLE);
     pointer_hidden_ = true;
   }
-  return presenter_->show(shown_.data(), rows) ? Pass::PRESENTED : Pass::QUIET;
+  const bool presented = presenter_->show(shown_.data(), rows);
+  shown_.done_with(rows);
+  return presented ? Pass::PRESENTED : Pass::QUIET;
 }
 
 void Window::handle(const SDL_Event& event) {
