@@ -1,5 +1,5 @@
-// Measures the game (or the naive baseline) from outside, through the X
-// server, the way a player's eye would see it:
+// Measures the game (or the naive baseline, or the raw-Xlib floor) from
+// outside, through the X server, the way a player's eye would see it:
 //   xmeasure startup -d :N [--runs R] [--log FILE] -- CMD...
 //       exec -> window mapped, -> first non-black picture, -> title visible;
 //       each run starts the program anew and ends it with Esc typed on the title.
@@ -9,9 +9,12 @@
 //       (the ground row, which also times every frame of the stage by the
 //       trail's end and the CPU during play), then T more with a whole-window
 //       probe; each trial lets the ball crash and waits for the retry prompt.
+// The latency probes grab flat out, as the shared yardstick does; the trail
+// is followed with short pauses between grabs (see track_poll_ms).
 // Each result is one line "WHAT key=value ...", times in ms, for bench/run.sh.
 // It does not judge the figures against any goal.
 #include <X11/keysym.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -42,14 +45,21 @@ struct Options {
   pid_t xserver_pid = 0;
   double hold_ms = 100;   // Space held before the release that is timed
   double settle_ms = 40;  // the probed region must stand still this long before the release
+  double poll_ms = 0;     // pause between grabs while waiting for the change (0: flat out)
+  // Pause between grabs while following the trail: a probe that grabs flat out
+  // keeps the X server busy and delays the very pictures it times.
+  double track_poll_ms = 0.1;
+  std::string probes = "row,window";
+  bool raw = false;  // one line a trial with monotonic times, to line up with a trace
   std::vector<std::string> command;
 };
 
 [[noreturn]] void usage() {
   std::fputs(
       "usage: xmeasure startup -d DISPLAY [--runs R] [--log FILE] -- CMD...\n"
-      "       xmeasure session -d DISPLAY [--trials T] [--idle-seconds S] [--xserver-pid P] [--log "
-      "FILE] -- CMD...\n",
+      "       xmeasure session -d DISPLAY [--trials T] [--idle-seconds S] [--xserver-pid P]\n"
+      "                        [--log FILE] [--probes row,window] [--hold-ms MS] [--poll-ms MS]\n"
+      "                        [--track-poll-ms MS] [--raw] -- CMD...\n",
       stderr);
   std::exit(2);
 }
@@ -78,6 +88,14 @@ Options parse(int argc, char** argv) {
       o.xserver_pid = static_cast<pid_t>(std::atoi(value().c_str()));
     } else if (a == "--hold-ms") {
       o.hold_ms = std::atof(value().c_str());
+    } else if (a == "--track-poll-ms") {
+      o.track_poll_ms = std::atof(value().c_str());
+    } else if (a == "--poll-ms") {
+      o.poll_ms = std::atof(value().c_str());
+    } else if (a == "--probes") {
+      o.probes = value();
+    } else if (a == "--raw") {
+      o.raw = true;
     } else {
       usage();
     }
@@ -101,12 +119,17 @@ bool wait_for_title(XDisplay& x, const Launched& l, WindowInfo& win, StartTimes&
     if (wait_exit(l.pid, 0) >= 0) return false;
     if (!whole) {
       if (x.find_window(l.pid, win) && win.width >= 640 && win.height >= 480) {
-        t.mapped = now_ms() - l.exec_ms;
+        if (t.mapped < 0) t.mapped = now_ms() - l.exec_ms;
         whole = std::make_unique<Grabber>(x.dpy(), win.id, 0, 0, 640, 480);
         if (!whole->ok()) return false;
       }
     }
-    if (whole && whole->grab()) {
+    if (whole && !whole->grab()) {
+      // SDL may replace its first window by one with another visual (for
+      // OpenGL): look for the window again.
+      whole.reset();
+      t.mapped = -1;
+    } else if (whole) {
       double seen = now_ms() - l.exec_ms;
       if (t.first_picture < 0 && picture::any_lit(*whole, {0, 0, 639, 479})) t.first_picture = seen;
       if (picture::shows_title(*whole)) {
@@ -276,7 +299,9 @@ class Session {
         seen = t - t0;
         break;
       }
+      sleep_ms(o_.poll_ms);
     }
+    if (o_.raw) std::printf("trial t0_ms=%.3f seen_ms=%.3f\n", t0, seen >= 0 ? t0 + seen : -1.0);
     if (seen >= 0 && frames) track_trail(region);
     return seen;
   }
@@ -307,6 +332,7 @@ class Session {
     ProcessTimes cpu0, cpu1, x0, x1;
     while (now_ms() - start < 20000) {
       if (!row.grab()) return;
+      sleep_ms(o_.track_poll_ms);
       double t = now_ms();
       int end = picture::trail_end(row, 0);
       if (last_end < 0) {
@@ -407,9 +433,13 @@ int cmd_session(const Options& o) {
   sleep_ms(1000);
   Session s(o, x, l, win);
   s.idle_on_title();
-  bool ok = s.latency_pass("row", 0, picture::GROUND_ROW, 640, 1, true);
-  s.print_frames();
-  ok = s.latency_pass("window", 0, 0, 640, 480, false) && ok;
+  bool ok = true;
+  if (o.probes.find("row") != std::string::npos) {
+    ok = s.latency_pass("row", 0, picture::GROUND_ROW, 640, 1, true);
+    s.print_frames();
+  }
+  if (o.probes.find("window") != std::string::npos)
+    ok = s.latency_pass("window", 0, 0, 640, 480, false) && ok;
   s.print_rss("end");
   int st = s.quit();
   return ok && st == 0 ? 0 : 1;
@@ -421,6 +451,7 @@ int cmd_session(const Options& o) {
 int main(int argc, char** argv) {
   if (argc < 2) xbench::usage();
   setvbuf(stdout, nullptr, _IOLBF, 0);
+  prctl(PR_SET_TIMERSLACK, 1UL);  // short pauses between grabs really are short
   std::string mode = argv[1];
   xbench::Options o = xbench::parse(argc, argv);
   if (mode == "startup") return xbench::cmd_startup(o);

@@ -1,0 +1,222 @@
+#!/usr/bin/env bash
+# Measures the real game against the naive SDL baseline (and the raw-Xlib
+# floor) under a private Xvfb and prints one table, each goal marked met or not.
+#
+#   bench/run.sh [BUILD_DIR]
+#   bench/run.sh --table DIR     print the table again from an earlier run's raw lines
+#
+# Without BUILD_DIR it configures and builds the release preset (build/).
+# It builds only what it runs: the game, the X probes, the naive baseline, the
+# floor and the headless ten-stage benchmark when that target exists. Not part
+# of the test command; takes about twelve minutes.
+#
+# Environment:
+#   BENCH_DISPLAY=N      X display number for its Xvfb (default: a free one from 90 up)
+#   BENCH_TRIALS=T       key -> picture trials per probe (default 30)
+#   BENCH_IDLE_SECONDS=S title idle window (default 10)
+#   BENCH_STARTS=R       exec -> title runs (default 10)
+#   BENCH_OUT=DIR        where the raw result lines and logs go (default: a new temporary folder)
+#   BENCH_CHECK_PROBE=P  also run an independent probe binary P (its "bench" mode, key=value
+#                        output) on the game; its lines are printed below the table
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+table_only=""
+if [[ ${1:-} == --table ]]; then
+  table_only=1
+  BENCH_OUT=${2:?"--table needs the folder of an earlier run"}
+fi
+build=${1:-}
+trials=${BENCH_TRIALS:-30}
+idle=${BENCH_IDLE_SECONDS:-10}
+starts=${BENCH_STARTS:-10}
+out=${BENCH_OUT:-$(mktemp -d /tmp/upswing-bench.XXXXXX)}
+mkdir -p "$out"
+
+display="(earlier run)"
+if [[ -z $table_only ]]; then
+# --- build -------------------------------------------------------------------
+if [[ -z $build ]]; then
+  (cd "$root" && cmake --preset release >/dev/null)
+  build=$root/build
+fi
+build=$(cd "$build" && pwd)
+targets=(upswing upswing_xmeasure naive_baseline floor_xlib)
+# The headless ten-stage benchmark, whatever its exact name: a target with
+# "game" and "bench" in it.
+game_bench_target=$(cmake --build "$build" --target help 2>/dev/null |
+  sed -n 's/^\([A-Za-z0-9_]*game[A-Za-z0-9_]*bench[A-Za-z0-9_]*\):.*/\1/p' | head -n1 || true)
+[[ -n $game_bench_target ]] && targets+=("$game_bench_target")
+echo "building ${targets[*]}" >&2
+cmake --build "$build" -j2 --target "${targets[@]}" >"$out/build.log" 2>&1 || {
+  cat "$out/build.log"
+  exit 1
+}
+game=$build/app/upswing
+probe=$build/bench/x11/upswing_xmeasure
+
+# --- a private X server ------------------------------------------------------
+xvfb_pid=""
+cleanup() {
+  if [[ -n $xvfb_pid ]]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT INT TERM
+
+start_xvfb() {
+  local n=$1
+  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && return 1
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do
+    [[ -e /tmp/.X11-unix/X$n ]] && kill -0 "$xvfb_pid" 2>/dev/null && return 0
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  xvfb_pid=""
+  return 1
+}
+if [[ -n ${BENCH_DISPLAY:-} ]]; then
+  start_xvfb "$BENCH_DISPLAY" || { echo "cannot start Xvfb on :$BENCH_DISPLAY" >&2; exit 1; }
+  display=:$BENCH_DISPLAY
+else
+  display=""
+  for n in $(seq 90 189); do
+    if start_xvfb "$n"; then display=:$n; break; fi
+  done
+  [[ -n $display ]] || { echo "no free X display found" >&2; exit 1; }
+fi
+
+# --- measurements --------------------------------------------------------------
+measure() {  # NAME BINARY: one program at a time, never two at once
+  local name=$1 bin=$2
+  echo "measuring $name: exec -> title ($starts runs)" >&2
+  "$probe" startup -d "$display" --runs "$starts" --log "$out/$name.log" -- "$bin" >"$out/$name.startup" || true
+  echo "measuring $name: idle ${idle}s, $trials + $trials key trials, frames, memory" >&2
+  "$probe" session -d "$display" --trials "$trials" --idle-seconds "$idle" --xserver-pid "$xvfb_pid" \
+    --log "$out/$name.log" -- "$bin" >"$out/$name.session" || true
+}
+measure upswing "$game"
+measure naive "$build/bench/x11/naive_baseline"
+measure floor "$build/bench/x11/floor_xlib"
+
+: >"$out/headless.txt"
+if [[ -n $game_bench_target ]]; then
+  headless_bin=$(find "$build/bench" -type f -executable -name "$game_bench_target" | head -n1)
+  if [[ -n $headless_bin ]]; then
+    echo "measuring the headless ten-stage game" >&2
+    "$headless_bin" >"$out/headless.txt" 2>&1 || true
+  fi
+fi
+
+if [[ -n ${BENCH_CHECK_PROBE:-} ]]; then
+  echo "measuring the game with the independent probe" >&2
+  "$BENCH_CHECK_PROBE" bench -d "$display" --seconds "$idle" --trials "$trials" --on release --hold-ms 100 \
+    --gap-ms 3200 --region 0,469,640,1 --also-region 0,0,640,480 --also-cpu "$xvfb_pid" -- "$game" 2>&1 |
+    sed 's/ samples_ms=.*//' >"$out/check.txt" || true
+fi
+
+date -u '+%Y-%m-%d %H:%M UTC' >"$out/date.txt"
+fi
+
+# --- the table -----------------------------------------------------------------
+# get PROGRAM KIND LINE-PREFIX KEY: KEY= of the first line starting with the
+# prefix in PROGRAM's .session or .startup results, "-" when absent.
+get() {
+  local v
+  v=$(grep -m1 "^$3" "$out/$1.$2" 2>/dev/null | tr ' ' '\n' | sed -n "s/^$4=//p" | head -n1)
+  echo "${v:--}"
+}
+num() { [[ $1 =~ ^-?[0-9]+(\.[0-9]+)?$ ]]; }
+ratio() {
+  if num "$1" && num "$2"; then awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 == 0) print "-"; else printf "%.2f", a / b }'; else echo -; fi
+}
+le() { if num "$1"; then awk -v v="$1" -v l="$2" 'BEGIN { print (v + 0 <= l + 0) ? "met" : "NOT met" }'; else echo -; fi; }
+mb() { if num "$1"; then awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; else echo -; fi; }
+minus() { if num "$1" && num "$2"; then echo $(($1 - $2)); else echo -; fi; }
+both() { if [[ $1 == met && $2 == met ]]; then echo met; elif [[ $1 == - || $2 == - ]]; then echo -; else echo "NOT met"; fi; }
+row() {  # FIGURE UPSWING NAIVE FLOOR GOAL VERDICT: the ratio only where both cells are numbers
+  printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$1" "$2" "$3" "$(ratio "$2" "$3")" "$4" "$5" "$6"
+}
+
+echo
+echo "UPSWING vs the naive baseline and the raw-Xlib floor: $(cat "$out/date.txt" 2>/dev/null), $(nproc) cores, Xvfb $display 1280x1024x24"
+echo "raw result lines and logs: $out"
+echo
+echo '| figure | upswing | naive | upswing / naive | floor | goal | goal met |'
+echo '|---|---|---|---|---|---|---|'
+
+for probe_kind in row window; do
+  if [[ $probe_kind == row ]]; then label="one-row probe (ground row)" limit=3.2; else label="whole-window probe" limit=4.5; fi
+  u=$(get upswing session "latency probe=$probe_kind" median_ms) n=$(get naive session "latency probe=$probe_kind" median_ms)
+  f=$(get floor session "latency probe=$probe_kind" median_ms)
+  row "key -> picture, $label, median ms" "$u" "$n" "$f" "<= $limit; <= 0.2 x naive" \
+    "$(both "$(le "$u" "$limit")" "$(le "$(ratio "$u" "$n")" 0.2)")"
+  for k in p95 max; do
+    row "  $k ms" "$(get upswing session "latency probe=$probe_kind" ${k}_ms)" "$(get naive session "latency probe=$probe_kind" ${k}_ms)" \
+      "$(get floor session "latency probe=$probe_kind" ${k}_ms)" "" ""
+  done
+  row "  trials measured / timed out" \
+    "$(get upswing session "latency probe=$probe_kind" n) / $(get upswing session "latency probe=$probe_kind" timeouts)" \
+    "$(get naive session "latency probe=$probe_kind" n) / $(get naive session "latency probe=$probe_kind" timeouts)" \
+    "$(get floor session "latency probe=$probe_kind" n) / $(get floor session "latency probe=$probe_kind" timeouts)" "" ""
+done
+
+u_main=$(get upswing session "cpu during=idle" main_pct) n_main=$(get naive session "cpu during=idle" main_pct)
+u_game=$(get upswing session "cpu during=idle" other_pct)
+u_proc=$(get upswing session "cpu during=idle" process_pct) n_proc=$(get naive session "cpu during=idle" process_pct)
+row "idle on the title: updater (main) thread, % of a core" "$u_main" "$n_main" "$(get floor session "cpu during=idle" main_pct)" "<= 0.3" "$(le "$u_main" 0.3)"
+row "idle on the title: game thread (1 ms polls), %" "$u_game" "-" "-" "" ""
+row "idle on the title: whole process, %" "$u_proc" "$n_proc" "$(get floor session "cpu during=idle" process_pct)" "" ""
+row "idle: whole process / game thread" "$(ratio "$u_proc" "$u_game")" "-" "-" "<= 1.2" "$(le "$(ratio "$u_proc" "$u_game")" 1.2)"
+row "idle: the X server, %" "$(get upswing session "cpu during=idle" xserver_pct)" "$(get naive session "cpu during=idle" xserver_pct)" \
+  "$(get floor session "cpu during=idle" xserver_pct)" "" ""
+row "during play: whole process, %" "$(get upswing session "cpu during=play" process_pct)" "$(get naive session "cpu during=play" process_pct)" \
+  "$(get floor session "cpu during=play" process_pct)" "" ""
+row "during play: updater / game thread, %" \
+  "$(get upswing session "cpu during=play" main_pct) / $(get upswing session "cpu during=play" other_pct)" "-" "-" "" ""
+
+u_title=$(get upswing startup startup title_median_ms)
+row "exec -> title visible, median ms" "$u_title" "$(get naive startup startup title_median_ms)" \
+  "$(get floor startup startup title_median_ms)" "<= 50" "$(le "$u_title" 50)"
+row "  exec -> window mapped, median ms" "$(get upswing startup startup mapped_median_ms)" \
+  "$(get naive startup startup mapped_median_ms)" "$(get floor startup startup mapped_median_ms)" "" ""
+
+u_mean=$(get upswing session frames mean_ms) u_p99=$(get upswing session frames p99_ms)
+mean_ok=$(if num "$u_mean"; then awk -v m="$u_mean" 'BEGIN { print (m >= 19.9 && m <= 20.1) ? "met" : "NOT met" }'; else echo -; fi)
+row "frame period, mean ms ($(get upswing session frames n) frames)" "$u_mean" "$(get naive session frames mean_ms)" \
+  "$(get floor session frames mean_ms)" "20.0 +- 0.5 %" "$mean_ok"
+row "frame period, p99 ms" "$u_p99" "$(get naive session frames p99_ms)" "$(get floor session frames p99_ms)" "<= 21" "$(le "$u_p99" 21)"
+row "  frame period, median / max ms" "$(get upswing session frames median_ms) / $(get upswing session frames max_ms)" \
+  "$(get naive session frames median_ms) / $(get naive session frames max_ms)" \
+  "$(get floor session frames median_ms) / $(get floor session frames max_ms)" "" ""
+
+u_rt=$(get upswing session "rss where=title" kb) u_r10=$(get upswing session "rss where=after10" kb)
+u_rend=$(get upswing session "rss where=end" kb)
+g10=$(minus "$u_r10" "$u_rt") gend=$(minus "$u_rend" "$u_r10")
+growth_ok=$(if num "$g10" && num "$gend"; then ((g10 <= 64 && gend <= 64)) && echo met || echo "NOT met"; else echo -; fi)
+row "RSS on the title, MB" "$(mb "$u_rt")" "$(mb "$(get naive session "rss where=title" kb)")" \
+  "$(mb "$(get floor session "rss where=title" kb)")" "<= 12" "$(le "$(mb "$u_rt")" 12)"
+row "RSS after ten retries, MB" "$(mb "$u_r10")" "$(mb "$(get naive session "rss where=after10" kb)")" \
+  "$(mb "$(get floor session "rss where=after10" kb)")" "" ""
+row "  growth: title -> ten retries / -> all $(get upswing session "rss where=end" games) games, kB" "$g10 / $gend" \
+  "$(minus "$(get naive session "rss where=after10" kb)" "$(get naive session "rss where=title" kb)") / $(minus "$(get naive session "rss where=end" kb)" "$(get naive session "rss where=after10" kb)")" \
+  "$(minus "$(get floor session "rss where=after10" kb)" "$(get floor session "rss where=title" kb)") / $(minus "$(get floor session "rss where=end" kb)" "$(get floor session "rss where=after10" kb)")" \
+  "no growth (<= 64 kB each)" "$growth_ok"
+
+headless_ms=$(grep -o -m1 -E '[0-9]+(\.[0-9]+)? ?ms' "$out/headless.txt" 2>/dev/null | grep -o -E '^[0-9]+(\.[0-9]+)?' || true)
+headless_ms=${headless_ms:--}
+row "ten-stage headless game, wall ms" "$headless_ms" "-" "-" "<= 50" "$(le "$headless_ms" 50)"
+
+if [[ -s $out/headless.txt ]]; then
+  echo
+  echo "the headless benchmark said:"
+  sed 's/^/    /' "$out/headless.txt"
+fi
+if [[ -s $out/check.txt ]]; then
+  echo
+  echo "checked with the independent probe (same display, same binary):"
+  sed 's/^/    /' "$out/check.txt"
+fi
