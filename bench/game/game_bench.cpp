@@ -1,7 +1,7 @@
 // Plays whole games, title to ending, with the scripted player on the
 // headless rig and prints the wall time per ten-stage game (goal: 50 ms or
-// less). Then it surveys stage layouts: how many of each stage number the
-// player found no way through. Figures only; nothing here passes or fails.
+// less), and how many stage layouts of each number the player found no way
+// through. Figures only; nothing here passes or fails.
 //
 //   game_bench [GAMES]     (default 200; game g starts its clock at g seconds)
 #include <algorithm>
@@ -47,44 +47,38 @@ double percentile(std::vector<double> v, double p) {
 int main(int argc, char** argv) {
   const int games = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
 
-  // Ten-stage games: the player quits at its first crash, so only games that
-  // clear all ten stages are timed.
+  // The player retries after a crash until it clears the tenth stage, so it
+  // meets fresh layouts of every stage number; only games played through
+  // without a crash are timed as ten-stage games.
   std::vector<double> cleared_ms;
-  for (int g = 1; g <= games; ++g) {
-    const Game game = play(g, {10, player::AfterCrash::QUIT, true});
-    if (game.cleared) cleared_ms.push_back(game.wall_ms);
-  }
-  if (cleared_ms.empty()) {
-    std::printf("no game of %d cleared all ten stages\n", games);
-    return 1;
-  }
-  double total = 0;
-  for (double ms : cleared_ms) total += ms;
-  std::printf("ten-stage headless game: median %.2f ms wall per game (goal <= 50 ms)\n",
-              percentile(cleared_ms, 0.5));
-  std::printf("  %zu of %d games cleared all ten stages; mean %.2f ms, p90 %.2f ms, max %.2f ms\n",
-              cleared_ms.size(), games, total / static_cast<double>(cleared_ms.size()),
-              percentile(cleared_ms, 0.9), percentile(cleared_ms, 1.0));
-  std::printf("  per frame: %.2f us (3210 frames a game)\n",
-              1000.0 * percentile(cleared_ms, 0.5) / 3210.0);
-
-  // Layout survey: retrying after each crash until the tenth stage is
-  // cleared, the player meets fresh layouts of every stage number.
   std::vector<long> seen(11, 0), unclearable(11, 0);
   for (int g = 1; g <= games; ++g) {
-    const Game game = play(1e6 + g, {10, player::AfterCrash::RETRY, true});
+    const Game game = play(g, {10, player::AfterCrash::RETRY, true});
     const auto& r = game.record;
+    if (game.cleared && r.crashes == 0) cleared_ms.push_back(game.wall_ms);
     for (std::size_t s = 1; s < r.stages_seen_by_number.size() && s <= 10; ++s) {
       seen[s] += r.stages_seen_by_number[s];
       unclearable[s] += r.unclearable_by_number[s];
     }
   }
-  std::printf("stage layouts with no way through under the ball's rules (%d games with retries):\n",
-              games);
+  if (cleared_ms.empty()) {
+    std::printf("no game of %d cleared all ten stages without a crash\n", games);
+    return 1;
+  }
+
+  double total = 0;
+  for (double ms : cleared_ms) total += ms;
+  std::printf("ten-stage headless game: median %.2f ms wall per game (goal <= 50 ms)\n",
+              percentile(cleared_ms, 0.5));
+  std::printf("  %zu of %d games without a crash; mean %.2f ms, p90 %.2f ms, max %.2f ms\n",
+              cleared_ms.size(), games, total / static_cast<double>(cleared_ms.size()),
+              percentile(cleared_ms, 0.9), percentile(cleared_ms, 1.0));
+  std::printf("  per frame: %.2f us (3210 frames a game)\n",
+              1000.0 * percentile(cleared_ms, 0.5) / 3210.0);
+
+  std::printf("stage layouts with no way through under the ball's rules:\n");
   for (std::size_t s = 1; s <= 10; ++s) {
-    std::printf(
-        "  stage %2zu: %4ld of %5ld (%.2f %%)\n", s, unclearable[s], seen[s],
-        seen[s] ? 100.0 * static_cast<double>(unclearable[s]) / static_cast<double>(seen[s]) : 0.0);
+    std::printf("  stage %2zu: %4ld of %5ld\n", s, unclearable[s], seen[s]);
   }
   return 0;
 }

@@ -300,6 +300,10 @@ struct Clear {
   int next_stage, end_score, all_clear;
 };
 
+std::ostream& operator<<(std::ostream& out, const Clear& c) {
+  return out << "stage " << c.stage << " from " << c.score << " points";
+}
+
 class ClearTest : public BallRun, public ::testing::WithParamInterface<Clear> {};
 
 TEST_P(ClearTest, Scores321PointsAndAdvancesTheStage) {

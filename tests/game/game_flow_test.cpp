@@ -267,7 +267,10 @@ TEST_P(EscInTheCrashFrame, SkipsTheNoticeButShowsTheRetryPrompt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EscKeptOrLetGo, EscInTheCrashFrame, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(EscKeptOrLetGo, EscInTheCrashFrame, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "let_go_and_retry" : "kept";
+                         });
 
 class Ending : public GameRig, public ::testing::WithParamInterface<std::string> {};
 
