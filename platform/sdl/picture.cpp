@@ -23,6 +23,12 @@ void store(std::uint8_t* at, std::uint32_t value, int bytes) {
   }
 }
 
+std::uint32_t load(const std::uint8_t* at, int bytes) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value |= std::uint32_t{at[i]} << (8 * i);
+  return value;
+}
+
 // The first surface row page row `row` covers, for a picture `height` tall.
 int first_line_of(int row, int height) { return (row * height + HEIGHT - 1) / HEIGHT; }
 
@@ -67,40 +73,54 @@ void Picture::clear() {
   }
 }
 
-void Picture::draw_line(const std::uint8_t* source, std::uint8_t* target) const {
+bool Picture::draw_line(const std::uint8_t* source, std::uint8_t* target) const {
   const int bytes = surface_.bytes_per_pixel;
   target += placement_.x * bytes;
   if (placement_.width == WIDTH && bytes == 4) {
     // The window's own case, kept tight: one table look-up a pixel.
     auto* out = reinterpret_cast<std::uint32_t*>(target);
-    for (int x = 0; x < WIDTH; ++x) out[x] = colours_[source[x]];
-    return;
+    std::uint32_t differ = 0;
+    for (int x = 0; x < WIDTH; ++x) {
+      const std::uint32_t value = colours_[source[x]];
+      differ |= out[x] ^ value;
+      out[x] = value;
+    }
+    return differ != 0;
   }
+  bool changed = false;
   for (int x = 0; x < placement_.width; ++x) {
-    store(target + x * bytes, colours_[source[source_column_[x]]], bytes);
+    const std::uint32_t value = colours_[source[source_column_[x]]];
+    if (load(target + x * bytes, bytes) != value) {
+      store(target + x * bytes, value, bytes);
+      changed = true;
+    }
   }
+  return changed;
+}
+
+RowSpan Picture::lines_of(int first, int last) const {
+  return {placement_.y + first_line_of(first, placement_.height),
+          placement_.y + first_line_of(last + 1, placement_.height)};
+}
+
+bool Picture::draw_row(const std::uint8_t* page, int row) {
+  const RowSpan lines = lines_of(row, row);
+  if (lines.top == lines.bottom) return false;
+  std::uint8_t* line = surface_.pixels + static_cast<std::ptrdiff_t>(lines.top) * surface_.pitch;
+  if (!draw_line(page + static_cast<std::ptrdiff_t>(row) * WIDTH, line)) return false;
+  // Taller pixels: the lines below repeat the first one.
+  const std::ptrdiff_t left = static_cast<std::ptrdiff_t>(placement_.x) * surface_.bytes_per_pixel;
+  const std::size_t length = static_cast<std::size_t>(placement_.width) * surface_.bytes_per_pixel;
+  for (int y = lines.top + 1; y < lines.bottom; ++y) {
+    std::memcpy(surface_.pixels + static_cast<std::ptrdiff_t>(y) * surface_.pitch + left,
+                line + left, length);
+  }
+  return true;
 }
 
 RowSpan Picture::draw_rows(const std::uint8_t* page, int first, int last) {
-  const int height = placement_.height;
-  RowSpan span{placement_.y + first_line_of(first, height),
-               placement_.y + first_line_of(last + 1, height)};
-  const std::size_t line_bytes =
-      static_cast<std::size_t>(placement_.width) * surface_.bytes_per_pixel;
-  for (int row = first; row <= last; ++row) {
-    const int top = placement_.y + first_line_of(row, height);
-    const int bottom = placement_.y + first_line_of(row + 1, height);
-    if (top == bottom) continue;
-    std::uint8_t* line = surface_.pixels + static_cast<std::ptrdiff_t>(top) * surface_.pitch;
-    draw_line(page + static_cast<std::ptrdiff_t>(row) * WIDTH, line);
-    // Taller pixels: the lines below repeat the first one.
-    for (int y = top + 1; y < bottom; ++y) {
-      std::memcpy(surface_.pixels + static_cast<std::ptrdiff_t>(y) * surface_.pitch +
-                      placement_.x * surface_.bytes_per_pixel,
-                  line + placement_.x * surface_.bytes_per_pixel, line_bytes);
-    }
-  }
-  return span;
+  for (int row = first; row <= last; ++row) draw_row(page, row);
+  return lines_of(first, last);
 }
 
 }  // namespace screen::sdl

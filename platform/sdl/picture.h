@@ -49,13 +49,19 @@ class Picture {
 
   // Every surface pixel black (the bars and the picture alike).
   void clear();
-  // Draws page rows first..last (inclusive) of `page` (WIDTH x HEIGHT
-  // indexes); returns the surface rows they cover, empty when a scaled-down
-  // picture shows none of them.
+  // Draws page row `row` of `page` (WIDTH x HEIGHT indexes). Returns
+  // whether any surface pixel changed: rows drawing marked changed often
+  // show what they showed before (a clear over black, a status line
+  // rewritten), and those need no upload.
+  bool draw_row(const std::uint8_t* page, int row);
+  // Draws page rows first..last (inclusive); returns lines_of(first, last).
   RowSpan draw_rows(const std::uint8_t* page, int first, int last);
+  // The surface lines page rows first..last cover, empty when a scaled-down
+  // picture shows none of them.
+  RowSpan lines_of(int first, int last) const;
 
  private:
-  void draw_line(const std::uint8_t* source, std::uint8_t* target) const;
+  bool draw_line(const std::uint8_t* source, std::uint8_t* target) const;
 
   SurfaceMemory surface_;
   std::array<std::uint32_t, 256> colours_{};

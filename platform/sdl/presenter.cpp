@@ -38,16 +38,19 @@ bool Presenter::show(const std::uint8_t* page, std::bitset<HEIGHT> rows) {
   if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
   rects_.clear();
   const Placement& p = picture_.placement();
+  // One rectangle per run of rows whose pixels really changed.
   for (int row = 0; row < HEIGHT;) {
-    if (!rows.test(row)) {
+    if (!rows.test(row) || !picture_.draw_row(page, row)) {
       ++row;
       continue;
     }
     int last = row;
-    while (last + 1 < HEIGHT && rows.test(last + 1)) ++last;
-    const RowSpan span = picture_.draw_rows(page, row, last);
-    if (span.bottom > span.top) rects_.push_back({p.x, span.top, p.width, span.bottom - span.top});
-    row = last + 1;
+    while (last + 1 < HEIGHT && rows.test(last + 1) && picture_.draw_row(page, last + 1)) ++last;
+    const RowSpan lines = picture_.lines_of(row, last);
+    if (lines.bottom > lines.top) {
+      rects_.push_back({p.x, lines.top, p.width, lines.bottom - lines.top});
+    }
+    row = last + 2;  // row last + 1 is drawn already, and unchanged or unmarked
   }
   if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
   bool uploaded = true;
