@@ -376,6 +376,11 @@ class Session:
         self.spawn("openbox", ["openbox", "--sm-disable"])
         wait_until(lambda: self.xt("card", "root", "_NET_SUPPORTING_WM_CHECK", may_fail=True),
                    10, what="openbox to manage the screen")
+        # The first XTest key makes the server switch keyboards and tell every
+        # client the keymap changed; openbox then grabs its key bindings again.
+        # Get that over with before anything depends on a binding.
+        self.xt("tap", "Shift_L", 10)
+        time.sleep(0.3)
 
     def _start_xvfb(self, w):
         # -displayfd: the server takes the first free display number and tells us.

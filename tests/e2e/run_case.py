@@ -341,13 +341,20 @@ def check_desktop_closes(s, other):
     close_request(s, "wm", other)
     wait_until(lambda: int(s.xt("deletes")[0]) == before + 1, 3, 0.02,
                "openbox to pass wmctrl -c on as WM_DELETE_WINDOW")
-    s.xt("activate", other)
-    wait_until(lambda: s.xt("focus")[0] == other, 3, 0.02, "the other window to take the focus")
+    focus_on(s, other)
     s.combo("Alt_L", "F4")
     wait_until(lambda: int(s.xt("deletes")[0]) == before + 2, 3, 0.02,
                "openbox to turn Alt+F4 into WM_DELETE_WINDOW")
-    s.xt("activate", s.window)
-    wait_until(lambda: s.xt("focus")[0] == s.window, 3, 0.02, "the game to have the focus again")
+    focus_on(s, s.window)
+
+
+def focus_on(s, window):
+    """Activates a window and waits until both the X server and openbox agree
+    it has the focus (openbox applies key bindings to its own idea of it)."""
+    s.xt("activate", window)
+    wait_until(lambda: s.xt("focus")[0] == window and
+               s.xt("card", "root", "_NET_ACTIVE_WINDOW") == [str(int(window, 16))],
+               3, 0.005, f"window {window} to have the focus")
 
 
 def case_close_button(s):
@@ -545,8 +552,7 @@ def case_focus(s):
     pressed = time.monotonic()
     frozen = wait_until(lambda: _frozen(s), 2, 0.0, "the charge to freeze the picture")
     time.sleep(max(0, 0.2 - (time.monotonic() - pressed)))
-    s.xt("activate", other)
-    wait_until(lambda: s.xt("focus")[0] == other, 2, 0.005, "the other window to take the focus")
+    focus_on(s, other)
     focus_gone = time.monotonic() - pressed
     wait_until(lambda: score_now(s) > frozen, 1, 0.01, "the jump with Space still held")
     moved = score_now(s)
@@ -564,8 +570,7 @@ def case_focus(s):
           f"the charge ({n} passes) ended when the focus went ({1000 * focus_gone:.0f} ms), "
           f"not when Space was released ({1000 * held:.0f} ms)")
     same_stage(stage, _clear_trail(pic, stage))
-    s.xt("activate", s.window)
-    wait_until(lambda: s.xt("focus")[0] == s.window, 2, 0.01, "the focus back")
+    focus_on(s, s.window)
     s.quit_with_esc_held()
 
 
