@@ -35,7 +35,7 @@ namespace {
 
 constexpr int WAIT_MS = 10;  // the updater's longest sleep between passes
 constexpr const char* WINDOW_CLASS = "org.upswing.Upswing";
-constexpr int ICON_SIZE = 64;
+constexpr int ICON_SIZE = 48;  // a title bar or a task bar shows no more
 const std::string CLOSE_KEY =
     "\xFF"
     "k";
@@ -109,6 +109,7 @@ class Window {
   std::unique_ptr<sdl::Presenter> presenter_;
   sdl::PageCopy shown_;  // the rows this pass shows
   bool copy_all_ = true;
+  bool icon_set_ = false;
   bool pointer_hidden_ = false;
   bool focused_ = true;
   bool minimised_ = false;
@@ -161,7 +162,6 @@ bool Window::open() {
     close();
     return false;
   }
-  set_icon();
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   SDL_DisableScreenSaver();
@@ -170,6 +170,7 @@ bool Window::open() {
 
   presenter_ = std::make_unique<sdl::Presenter>(window_);
   copy_all_ = true;
+  icon_set_ = false;
   pointer_hidden_ = false;
   focused_ = true;
   minimised_ = false;
@@ -206,6 +207,11 @@ void Window::serve() {
     if (done == Pass::GAME_DONE) return;
     // Replies to the upload may have brought input along, past the socket.
     if (done == Pass::PRESENTED) pump();
+    // Drawing the icon takes milliseconds: not before the first picture.
+    if (done == Pass::PRESENTED && !icon_set_) {
+      set_icon();
+      icon_set_ = true;
+    }
   }
 }
 

@@ -351,6 +351,9 @@ def suite_window(tools):
                   "(%d, %d) is %s, expected colour %d" % (px, py, pixel(raw, WIDTH, px, py),
                                                          index))
         print("ok  the picture, pixel for pixel, with its palette colours")
+        wait_for(lambda: "Icon (48 x 48)" in x("xprop", "-id", probe.window, "_NET_WM_ICON"),
+                 "the window icon")
+        print("ok  the window icon")
 
         x("xdotool", "windowfocus", "--sync", probe.window)
         # Held key: the marker while Space is down, gone when it is up.
