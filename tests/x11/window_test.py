@@ -8,7 +8,7 @@ Suites (one CTest test each):
   window      no window manager: caption, class, 640 x 480, the picture pixel
               for pixel, held keys, typed keys, focus, the close button, exit;
   desktop     under openbox: Alt+F4, the close button as the desktop sends
-              it, Alt+Enter to a scaled full screen and back;
+              it, Alt+Enter to a scaled full screen and back, minimising;
   display_lost  the X server killed under the running probe: it ends at once
               with status 1 rather than hanging.
 
@@ -470,6 +470,18 @@ def suite_desktop(tools):
                        "the picture back in the window")
         check(probe.lines(0.3) == [], "Alt+Enter queued a key")
         print("ok  Alt+Enter again: back to the 640 x 480 window, picture intact")
+
+        # Minimised with Space held: released, and still released once back.
+        x("xdotool", "keydown", "space")
+        expect_picture(session, probe.window, expected_window(probe.page, True), WIDTH, HEIGHT,
+                       "the marker before minimising")
+        x("xdotool", "windowminimize", "--sync", probe.window)
+        x("xdotool", "windowactivate", "--sync", probe.window)
+        expect_picture(session, probe.window, expected_window(probe.page), WIDTH, HEIGHT,
+                       "no marker after minimising, though Space is still down")
+        x("xdotool", "keyup", "space")
+        probe.lines(0.3)  # the spaces Space typed
+        print("ok  minimising releases the held keys")
 
         x("xdotool", "key", "q")
         probe.expect_lines(["113"], "q")
