@@ -23,6 +23,7 @@
 #include "platform/sdl/page_copy.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/updater_wait.h"
+#include "platform/sdl/wm_full_screen.h"
 #include "platform/sdl/xlib.h"
 
 #if __has_include("art/icon.h")
@@ -114,6 +115,7 @@ class Window {
   bool focused_ = true;
   bool minimised_ = false;
   sdl::AltF4Watch alt_f4_;
+  sdl::WmFullScreenWatch wm_full_screen_;
 };
 
 // Starts SDL's video on a real display. SDL's own search would also knock on
@@ -167,6 +169,7 @@ bool Window::open() {
   SDL_DisableScreenSaver();
   if (x11) sdl::xlib::end_process_when_display_lost();
   updater_wait.bind(window_);
+  wm_full_screen_.bind(window_);
 
   presenter_ = std::make_unique<sdl::Presenter>(window_);
   copy_all_ = true;
@@ -254,6 +257,16 @@ Window::Pass Window::pass() {
 }
 
 void Window::handle(const SDL_Event& event) {
+  switch (wm_full_screen_.changed(event)) {
+    case sdl::WmFullScreenWatch::Change::ENTERED:
+      if (!full_screen()) toggle_full_screen();
+      return;
+    case sdl::WmFullScreenWatch::Change::LEFT:
+      if (full_screen()) toggle_full_screen();
+      return;
+    case sdl::WmFullScreenWatch::Change::NONE:
+      break;
+  }
   switch (event.type) {
     case SDL_WINDOWEVENT:
       handle_window_event(event.window);

@@ -16,6 +16,11 @@ struct Functions {
   IoErrorHandler (*set_io_error_handler)(IoErrorHandler) = nullptr;
   int (*connection_number)(void*) = nullptr;
   int (*events_queued)(void*, int) = nullptr;
+  unsigned long (*intern_atom)(void*, const char*, int) = nullptr;
+  int (*get_window_property)(void*, unsigned long, unsigned long, long, long, int, unsigned long,
+                             unsigned long*, int*, unsigned long*, unsigned long*,
+                             unsigned char**) = nullptr;
+  int (*free)(void*) = nullptr;
 };
 
 template <typename F>
@@ -32,6 +37,9 @@ const Functions& functions() {
     find(library, "XSetIOErrorHandler", f.set_io_error_handler);
     find(library, "XConnectionNumber", f.connection_number);
     find(library, "XEventsQueued", f.events_queued);
+    find(library, "XInternAtom", f.intern_atom);
+    find(library, "XGetWindowProperty", f.get_window_property);
+    find(library, "XFree", f.free);
     // Drops only the reference taken here: whoever loaded Xlib keeps it.
     dlclose(library);
     return f;
@@ -58,6 +66,33 @@ int connection_fd(void* display) { return functions().connection_number(display)
 
 int events_already_queued(void* display) {
   return functions().events_queued(display, QUEUED_ALREADY);
+}
+
+unsigned long atom(void* display, const char* name) {
+  return functions().intern_atom ? functions().intern_atom(display, name, 0) : 0;
+}
+
+bool window_state_has(void* display, unsigned long window, unsigned long state) {
+  const Functions& f = functions();
+  if (!f.get_window_property || !f.free || state == 0) return false;
+  constexpr unsigned long XA_ATOM = 4;
+  constexpr long MOST_STATES = 64;
+  unsigned long type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  const int failed =
+      f.get_window_property(display, window, atom(display, "_NET_WM_STATE"), 0, MOST_STATES, 0,
+                            XA_ATOM, &type, &format, &count, &left, &data);
+  bool has = false;
+  if (failed == 0 && data != nullptr && format == 32) {
+    // Format 32 properties come as an array of longs, whatever their size.
+    const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < count; ++i) has = has || atoms[i] == state;
+  }
+  if (data != nullptr) f.free(data);
+  return has;
 }
 
 }  // namespace screen::sdl::xlib

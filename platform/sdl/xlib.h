@@ -19,4 +19,9 @@ bool loaded();
 int connection_fd(void* display);
 int events_already_queued(void* display);
 
+// The atom of this name on the display (0 when Xlib is not loaded).
+unsigned long atom(void* display, const char* name);
+// Whether the window's _NET_WM_STATE lists `state`.
+bool window_state_has(void* display, unsigned long window, unsigned long state);
+
 }  // namespace screen::sdl::xlib
