@@ -275,6 +275,23 @@ class Proc:
         with open(self.err_path, "rb") as f:
             return f.read()
 
+    def cpu_seconds(self):
+        with open(f"/proc/{self.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def wait_idle(self, timeout):
+        """Waits until the process has used no CPU for 0.2 s (it has digested
+        its input); returns the seconds that took."""
+        t, last = time.monotonic(), self.cpu_seconds()
+        while True:
+            time.sleep(0.2)
+            now = self.cpu_seconds()
+            if now - last <= 0.011:
+                return time.monotonic() - t
+            last = now
+            check(time.monotonic() - t < timeout, f"{self.name} settles within {timeout} s")
+
     def rss_kb(self):
         with open(f"/proc/{self.pid}/status") as f:
             for line in f:
@@ -548,6 +565,8 @@ def run(cases):
     parser.add_argument("--seconds", type=float, default=60)
     for a in ("app", "xtool", "player", "font", "source"):
         parser.add_argument("--" + a, required=True)
+    parser.add_argument("--sanitized", action="store_true",
+                        help="the program is built with sanitizers: no memory figures")
     args = parser.parse_args()
 
     def out_of_time(signum, frame):

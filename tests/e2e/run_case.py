@@ -626,22 +626,25 @@ def case_key_burst(s):
     for i in range(3):
         t = time.monotonic()
         s.xt("burst", 10000, 1 + i, timeout=60)
-        log(f"burst {i + 1}: 10000 keys typed in {time.monotonic() - t:.2f} s")
-        time.sleep(0.3)
+        sent = time.monotonic() - t
+        digested = s.game.wait_idle(20)
+        log(f"burst {i + 1}: 10000 keys typed in {sent:.2f} s, digested {digested:.1f} s later")
         check(s.alive(), "the program survives the burst")
         rss.append(s.game.rss_kb())
     check_still_title(s, "after 30000 typed keys")
     log(f"RSS (kB) at the title and after each burst: {rss}")
-    check(rss[3] - rss[1] <= 256, f"no memory growth from burst to burst ({rss})")
-    check(rss[1] - rss[0] <= 4096, f"the first burst grows memory by little ({rss})")
+    memory = not s.args.sanitized
+    check(not memory or rss[3] - rss[1] <= 256, f"no memory growth from burst to burst ({rss})")
+    check(not memory or rss[1] - rss[0] <= 4096, f"the first burst grows memory by little ({rss})")
 
     s.start_play()
     t = time.monotonic()
     s.xt("burst", 150, 99, 6, timeout=60)  # mashing: keys held 3-9 ms each
     log(f"mashed 150 keys during play in {time.monotonic() - t:.2f} s")
+    s.game.wait_idle(20)
     check(s.alive(), "the program survives the mashing")
     rss.append(s.game.rss_kb())
-    check(rss[4] - rss[1] <= 1024, f"no memory growth from mashing ({rss})")
+    check(not memory or rss[4] - rss[1] <= 1024, f"no memory growth from mashing ({rss})")
     wait_retry(s)
     s.start_play()  # Space still answers
     check(score_now(s) < 60, "a new game started")
