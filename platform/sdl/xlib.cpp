@@ -2,6 +2,7 @@
 #include "platform/sdl/xlib.h"
 
 #include <dlfcn.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -51,6 +52,9 @@ int display_lost(void*) {
   static const char message[] = "the connection to the display was lost\n";
   // Only async-signal-safe calls: the process may be in any state here.
   [[maybe_unused]] auto written = write(STDERR_FILENO, message, sizeof message - 1);
+  // The system call itself: _exit() may be wrapped (a sanitizer's wrapper
+  // waits a second for other threads before it ends the process).
+  syscall(SYS_exit_group, DISPLAY_LOST_STATUS);
   _exit(DISPLAY_LOST_STATUS);
 }
 
