@@ -508,26 +508,34 @@ def case_toggles(s):
         times.append(toggle(s, full))
         s.wait_picture(full_title if full else title, 3, f"title after toggle {i + 1}",
                        screen=full)
-    stage = s.start_play()
-    t1, a = time.monotonic(), score_now(s)
-    checked_full = 0
-    for i in range(10):
-        full = i % 2 == 0
-        times.append(toggle(s, full))
-        if full and checked_full < 2:
-            # The picture in play, scaled: the stage intact, the trail and score agreeing.
-            pic = wait_until(lambda: _unscaled_playing(s), 2, 0.02, "play in full screen")
-            check_play_picture(s, pic, stage)
-            checked_full += 1
-    t2, b = time.monotonic(), score_now(s)
-    pic = s.grab()
-    check_play_picture(s, pic, stage)
-    frames, span = b - a, t2 - t1
-    log(f"toggles took {', '.join(f'{1000 * t:.0f}' for t in times)} ms; "
-        f"{frames} frames in {1000 * span:.0f} ms of toggling during play "
-        f"({1000 * span / max(frames, 1):.1f} ms a frame)")
-    check(frames <= span / 0.020 + 2, "frames never come faster than one per 20 ms")
-    check(frames >= span / 0.050, "frames keep coming while the display switches")
+    # In play: the ball dies on the first pillar after 72 to 87 frames, so the
+    # switches go on over as many games as they need, each game measured alone.
+    done, checked_full, games = 0, 0, 0
+    while done < 10:
+        if games:
+            wait_retry(s)
+        stage = s.start_play()
+        games += 1
+        last_frame = pillars(stage)[0][0] // 2 - 1  # the last frame before the crash
+        t1, a = time.monotonic(), score_now(s)
+        # A pair of switches (to full screen and back) while the ball has room.
+        while done < 10 and score_now(s) < last_frame - 25:
+            times.append(toggle(s, True))
+            if checked_full < 2:
+                # The picture in play, scaled: the stage intact, the trail and score agreeing.
+                pic = wait_until(lambda: _unscaled_playing(s), 2, 0.02, "play in full screen")
+                check_play_picture(s, pic, stage)
+                checked_full += 1
+            times.append(toggle(s, False))
+            done += 2
+        t2, b = time.monotonic(), score_now(s)
+        check_play_picture(s, s.grab(), stage)
+        frames, span = b - a, t2 - t1
+        log(f"game {games}: {frames} frames in {1000 * span:.0f} ms while switching "
+            f"({1000 * span / max(frames, 1):.1f} ms a frame)")
+        check(frames <= span / 0.020 + 2, "frames never come faster than one per 20 ms")
+        check(frames >= span / 0.050, "frames keep coming while the display switches")
+    log(f"toggles took {', '.join(f'{1000 * t:.0f}' for t in times)} ms")
     check(s.alive(), "the game runs on")
     s.quit_with_esc_held()
 
