@@ -2,8 +2,8 @@
 // its video and event calls there) and the game runs on a thread of its own.
 // The two share only plain data under core::lock(): the page with its
 // changed-row marks, the keyboard, and the requests below. Everything SDL is
-// touched by the main thread alone; the game thread only pushes wake-up
-// events, which SDL allows from any thread.
+// touched by the main thread alone; the game thread only wakes it (through
+// UpdaterWait) after drawing and when it wants something.
 #include <SDL.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -42,7 +42,7 @@ const std::string CLOSE_KEY =
     "k";
 
 // What the game thread asks of the main thread and how it went, guarded by
-// core::lock() and signalled through `requests`.
+// core::lock() and signalled through `requests_changed`.
 struct Requests {
   bool serving = false;  // run_platform() is running
   bool open_wanted = false;
@@ -55,8 +55,8 @@ struct Requests {
 Requests requests;
 std::condition_variable requests_changed;
 
-// Set once a wake-up event is on its way and the updater has not yet run
-// its pass, so a burst of drawing pushes one event, not one a call.
+// Set once a wake-up is on its way and the updater has not yet run its
+// pass, so a burst of drawing wakes it once, not once a call.
 std::atomic<bool> wake_pending{false};
 
 sdl::UpdaterWait updater_wait;
@@ -148,7 +148,10 @@ bool Window::open() {
   setenv("SDL_VIDEO_X11_WMCLASS", WINDOW_CLASS, 1);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", WINDOW_CLASS, 1);
 
-  if (!init_video()) return false;
+  if (!init_video()) {
+    SDL_Quit();  // whatever SDL began on the way (its event queue, D-Bus)
+    return false;
+  }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (is_invisible_driver(driver)) {
     SDL_Quit();
