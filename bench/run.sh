@@ -193,20 +193,21 @@ row "  frame period, median / max ms" "$(get upswing session frames median_ms) /
   "$(get naive session frames median_ms) / $(get naive session frames max_ms)" \
   "$(get floor session frames median_ms) / $(get floor session frames max_ms)" "" ""
 
-u_rt=$(get upswing session "rss where=title" kb) u_r10=$(get upswing session "rss where=after10" kb)
-u_rend=$(get upswing session "rss where=end" kb)
-g10=$(minus "$u_r10" "$u_rt") gend=$(minus "$u_rend" "$u_r10")
-growth_ok=$(if num "$g10" && num "$gend"; then ((g10 <= 64 && gend <= 64)) && echo met || echo "NOT met"; else echo -; fi)
-row "RSS on the title, MB" "$(mb "$u_rt")" "$(mb "$(get naive session "rss where=title" kb)")" \
-  "$(mb "$(get floor session "rss where=title" kb)")" "<= 12" "$(le "$(mb "$u_rt")" 12)"
-row "RSS after ten retries, MB" "$(mb "$u_r10")" "$(mb "$(get naive session "rss where=after10" kb)")" \
-  "$(mb "$(get floor session "rss where=after10" kb)")" "" ""
-row "  growth: title -> ten retries / -> all $(get upswing session "rss where=end" games) games, kB" "$g10 / $gend" \
-  "$(minus "$(get naive session "rss where=after10" kb)" "$(get naive session "rss where=title" kb)") / $(minus "$(get naive session "rss where=end" kb)" "$(get naive session "rss where=after10" kb)")" \
-  "$(minus "$(get floor session "rss where=after10" kb)" "$(get floor session "rss where=title" kb)") / $(minus "$(get floor session "rss where=end" kb)" "$(get floor session "rss where=after10" kb)")" \
-  "no growth (<= 64 kB each)" "$growth_ok"
+rss() { get "$1" session "rss where=$2" kb; }
+u_rt=$(rss upswing title)
+# A leak shows as growth from the first retry prompt (the first game has
+# touched what play needs) to after ten retries, and on to the end.
+growth() { echo "$(minus "$(rss "$1" after10)" "$(rss "$1" first)") / $(minus "$(rss "$1" end)" "$(rss "$1" after10)")"; }
+g10=$(minus "$(rss upswing after10)" "$(rss upswing first)") gend=$(minus "$(rss upswing end)" "$(rss upswing after10)")
+growth_ok=$(if num "$g10" && num "$gend"; then ((g10 <= 0 && gend <= 0)) && echo met || echo "NOT met"; else echo -; fi)
+row "RSS on the title, MB" "$(mb "$u_rt")" "$(mb "$(rss naive title)")" "$(mb "$(rss floor title)")" "<= 12" "$(le "$(mb "$u_rt")" 12)"
+row "RSS after ten retries, MB" "$(mb "$(rss upswing after10)")" "$(mb "$(rss naive after10)")" "$(mb "$(rss floor after10)")" "" ""
+row "  first game's one-time growth (title -> first retry prompt), kB" "$(minus "$(rss upswing first)" "$u_rt")" \
+  "$(minus "$(rss naive first)" "$(rss naive title)")" "$(minus "$(rss floor first)" "$(rss floor title)")" "" ""
+row "  growth: first prompt -> ten retries / -> all $(get upswing session "rss where=end" games) games, kB" \
+  "$(growth upswing)" "$(growth naive)" "$(growth floor)" "no growth (0 / 0)" "$growth_ok"
 
-headless_ms=$(grep -o -m1 -E '[0-9]+(\.[0-9]+)? ?ms' "$out/headless.txt" 2>/dev/null | grep -o -E '^[0-9]+(\.[0-9]+)?' || true)
+headless_ms=$(sed -n 's/.*median \([0-9.]*\) ms.*/\1/p' "$out/headless.txt" 2>/dev/null | head -n1)
 headless_ms=${headless_ms:--}
 row "ten-stage headless game, wall ms" "$headless_ms" "-" "-" "<= 50" "$(le "$headless_ms" 50)"
 

@@ -133,7 +133,8 @@ void XDisplay::release_held_key() {
 Grabber::Grabber(Display* dpy, Window win, int x, int y, int w, int h)
     : dpy_(dpy), win_(win), x_(x), y_(y), w_(w), h_(h) {
   XWindowAttributes a;
-  if (!XGetWindowAttributes(dpy, win, &a) || a.depth != 24) {
+  if (!XGetWindowAttributes(dpy, win, &a)) return;  // the window is gone
+  if (a.depth != 24) {
     std::fprintf(stderr, "the window is not 24-bit TrueColor\n");
     return;
   }

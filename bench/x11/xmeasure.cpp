@@ -46,6 +46,7 @@ struct Options {
   double hold_ms = 100;   // Space held before the release that is timed
   double settle_ms = 40;  // the probed region must stand still this long before the release
   double poll_ms = 0;     // pause between grabs while waiting for the change (0: flat out)
+  double gap_ms = 0;      // the prompt stands this long before Space goes down
   // Pause between grabs while following the trail: a probe that grabs flat out
   // keeps the X server busy and delays the very pictures it times.
   double track_poll_ms = 0.1;
@@ -90,6 +91,8 @@ Options parse(int argc, char** argv) {
       o.hold_ms = std::atof(value().c_str());
     } else if (a == "--track-poll-ms") {
       o.track_poll_ms = std::atof(value().c_str());
+    } else if (a == "--gap-ms") {
+      o.gap_ms = std::atof(value().c_str());
     } else if (a == "--poll-ms") {
       o.poll_ms = std::atof(value().c_str());
     } else if (a == "--probes") {
@@ -121,7 +124,7 @@ bool wait_for_title(XDisplay& x, const Launched& l, WindowInfo& win, StartTimes&
       if (x.find_window(l.pid, win) && win.width >= 640 && win.height >= 480) {
         if (t.mapped < 0) t.mapped = now_ms() - l.exec_ms;
         whole = std::make_unique<Grabber>(x.dpy(), win.id, 0, 0, 640, 480);
-        if (!whole->ok()) return false;
+        if (!whole->ok()) whole.reset();  // gone already, or not the window that stays
       }
     }
     if (whole && !whole->grab()) {
@@ -233,7 +236,10 @@ class Session {
         break;
       }
       ++games_;
-      if (games_ == 11) print_rss("after10");  // the title's game and ten retries
+      // The first game touches code and data the title never did; a leak
+      // shows as growth from there to after ten retries.
+      if (games_ == 1) print_rss("first");
+      if (games_ == 11) print_rss("after10");
     }
     Summary s = summarize(lat);
     std::printf(
@@ -280,8 +286,8 @@ class Session {
 
   // The latency of one Space release, or -1 on time-out.
   double trial_once(Grabber& region, bool frames) {
-    sleep_ms(
-        std::uniform_real_distribution<double>(0, 20)(jitter_));  // a random phase against any tick
+    // A random phase against any tick, after the prompt has stood for gap_ms.
+    sleep_ms(o_.gap_ms + std::uniform_real_distribution<double>(0, 20)(jitter_));
     x_.key(XK_space, true);
     sleep_ms(o_.hold_ms);
     std::vector<char> ref(region.bytes());
