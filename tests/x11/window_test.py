@@ -50,6 +50,7 @@ LANDMARKS = [(i * 40 + 10, 20, i) for i in range(16)] + [
 ]
 
 DEADLINE = 10.0  # seconds any single expected change may take
+STARTUP_DEADLINE = 30.0  # a sanitized probe on a loaded machine starts slowly
 
 
 class Failure(Exception):
@@ -158,15 +159,24 @@ class Probe:
                 return out
             self.pending += chunk
 
-    def expect_lines(self, expected, what):
+    def expect_lines(self, expected, what, deadline=DEADLINE):
         got = []
-        end = time.monotonic() + DEADLINE
+        end = time.monotonic() + deadline
         while len(got) < len(expected) and time.monotonic() < end:
             got += self.lines(min(0.2, end - time.monotonic()))
+            if not self.alive() and b"\n" not in self.pending:
+                got += self.lines(0)
+                break
         check(got == expected, "%s: printed %r, expected %r" % (what, got, expected))
 
     def wait_ready(self):
-        self.expect_lines(["ready"], "start-up")
+        try:
+            self.expect_lines(["ready"], "start-up", STARTUP_DEADLINE)
+        except Failure as failure:
+            if self.alive():
+                raise
+            raise Failure("%s; the probe ended with status %d, stderr %r" % (
+                failure, self.process.returncode, self.process.stderr.read()))
         self.window = wait_for(self.find_window, "the probe's window")
         with open(self.dump, "rb") as f:
             self.page = f.read()
