@@ -2,6 +2,8 @@
 // and bringing all of the core back to a just-started process. Drawing itself
 // lives in drawing.cpp, line.cpp and text.cpp.
 #include <atomic>
+#include <new>
+#include <type_traits>
 
 #include "platform/core.h"
 
@@ -30,9 +32,12 @@ Keyboard& keyboard() {
 
 void reset_page() {
   std::lock_guard<std::mutex> guard(lock());
-  page() = Page{};
+  // Built afresh in place: assigning a temporary Page would first put the
+  // whole 300 KB page on the calling thread's stack.
+  static_assert(std::is_trivially_destructible_v<Page>);
+  Page& fresh = *new (&page()) Page{};
   // A fresh page must be shown whole, whatever was on the window before.
-  page().changed_rows.set();
+  fresh.changed_rows.set();
 }
 
 void set_draw_hook(void (*hook)()) { draw_hook.store(hook); }
