@@ -291,7 +291,7 @@ int main(int argc, char** argv) {
   space_code = XKeysymToKeycode(dpy, XStringToKeysym("space"));
 
   int cleared = 0, jumps = 0;
-  enum { WAIT_STAGE, ROLL, PRESSED, CHARGING, FLIGHT } state = WAIT_STAGE;
+  enum { WAIT_STAGE, ROLL, PRESSED, FLIGHT } state = WAIT_STAGE;
   struct strip last = look();
   double last_frame = now_ms();
   int land_x = 0, x0 = 0, n = 0, misses = 0;
@@ -339,10 +339,6 @@ int main(int argc, char** argv) {
     }
 
     if (frame) {
-      if (state == CHARGING) {
-        printf("player: the picture moved while charging at x0=%d\n", x0);
-        state = FLIGHT;
-      }
       last_frame = t;
       frame_seen(t);
       ++frames;
@@ -357,8 +353,7 @@ int main(int argc, char** argv) {
         last = s;
         continue;
       }
-    } else if (state != CHARGING && state != PRESSED &&
-               t - last_frame > (frames >= 320 ? 100 : 400)) {
+    } else if (state != PRESSED && t - last_frame > (frames >= 320 ? 100 : 400)) {
       if (space_down) space(0);
       if (frames >= 320) {
         // The last stage: no new one follows, the frames just stop.
@@ -384,8 +379,10 @@ int main(int argc, char** argv) {
         }
         break;
       case PRESSED:
+        // Space is down. Until its release a frame should never be seen: one
+        // means the charge has not started where planned (the press came late,
+        // or the picture of a frame did), so it starts a frame further on.
         if (frame) {
-          // Seen too late: the charge starts a frame further on.
           if (++misses > 3 || rx + 2 >= END_X || !forced[rx]) {
             space(0);
             printf("player: lost the take-off at x=%d\n", rx);
@@ -393,19 +390,15 @@ int main(int argc, char** argv) {
             land_x = rx + 2;
             break;
           }
-          printf("player: press seen late, taking off at %d instead of %d\n", rx, x0);
+          printf("player: charge not started at %d, taking off at %d\n", x0, rx);
           x0 = rx;
           n = forced[rx];
           t0 = next_frame_start();
-        } else if (t > t0 + 8) {
-          state = CHARGING;
-          // Each pass of the charge loop lasts about as long as a frame (a
-          // 20 ms sleep that overshoots alike), so the polls fall one period apart.
-          // Where only one neighbour is safe, lean the release towards it.
-          release_at = t0 + period_used * (n - 1 + 0.5 + 0.2 * lean[x0]) - RELEASE_MS;
         }
-        break;
-      case CHARGING:
+        // Each pass of the charge loop lasts about as long as a frame (a 20 ms
+        // sleep that overshoots alike), so its polls fall one period apart;
+        // where only one neighbour is safe, the release leans towards it.
+        release_at = t0 + period_used * (n - 1 + 0.5 + 0.2 * lean[x0]) - RELEASE_MS;
         if (t >= release_at) {
           space(0);
           released_at = t;
@@ -423,6 +416,7 @@ int main(int argc, char** argv) {
           // The charge loop's last pass ended at T0 + 20 n: how far off was T0?
           first_airborne = t;
           int got = (GROUND - top_yellow(x0 + 2)) / 2;
+          if (got != n) printf("player: charge came out %d, planned %d\n", got, n);
           printf(
               "player:   charge %d seen, first airborne frame %.1f ms after the release, "
               "T0 off by %+.1f ms, period %.2f\n",
@@ -430,8 +424,6 @@ int main(int argc, char** argv) {
         }
         // The ball is back on the ground row at frame 2n + 1 and lands next frame.
         if (frame && rx > x0 + 2) {
-          int got = (rx - x0 - 2) / 4;
-          if (got != n) printf("player: charge came out %d, planned %d\n", got, n);
           land_x = rx + 2;
           state = ROLL;
         }

@@ -11,8 +11,9 @@ import subprocess
 import time
 
 from harness import (ALL_CLEAR_MESSAGE, BLACK, GROUND, H, HI_SCORE_MESSAGE, RETRY_MESSAGES,
-                     SCREEN_H, SCREEN_W, TITLE_MESSAGES, W, WHITE, YELLOW, Canvas, CaseFailed,
-                     check, differences, draw_messages, log, run, scaled_fullscreen, wait_until)
+                     SCREEN_H, SCREEN_W, W, WHITE, YELLOW, Canvas, CaseFailed, Picture, check,
+                     differences, draw_messages, log, read_text, run, scaled_fullscreen,
+                     wait_until)
 
 PILLAR_BASES = (0, 108, 216, 324, 432)  # the five visible pillars; the sixth is off screen
 
@@ -51,8 +52,8 @@ def check_stage(pic, stage=1):
             black = [y + 1 for y, c in enumerate(column) if c == BLACK]
             check(black and black[-1] - black[0] + 1 == len(black) == gap,
                   f"column {x}: one black gap of {gap} rows (got {len(black)} rows)")
-            check(all(c == WHITE for y, c in enumerate(column, 1) if not black[0] <= y <= black[-1]),
-                  f"column {x}: white above and below its gap")
+            outside = [c for y, c in enumerate(column, 1) if not black[0] <= y <= black[-1]]
+            check(all(c == WHITE for c in outside), f"column {x}: white above and below its gap")
         gaps.append((black[0], black[-1]))
         check(6 <= black[0] and black[-1] <= 454, f"gap rows {black[0]}-{black[-1]} in 6..454")
     inside = {x for left, right in runs for x in range(left, right + 1)}
@@ -252,10 +253,10 @@ def case_stage_crash(s):
     check(pic.index(crash_x - 10, 480 - 1) == colours[4], "ring 5's sides run down to row 479")
 
     # The status line: the score is the frames survived. Cells the rings cross are skipped.
-    from harness import read_text
     text = read_text(s.font, pic, 60, 2, 44)
     want = f"SCORE: {survived:4d}     HI-SCORE:  100     STAGE:  1"
-    crossed = [i for i in range(44) if 8 * (i + 1) + 7 >= crash_x - 41 and 8 * (i + 1) <= crash_x + 41]
+    reach = range(crash_x - 41, crash_x + 42)  # the outermost ring's columns
+    crossed = [i for i in range(44) if 8 * (i + 1) + 7 >= reach[0] and 8 * (i + 1) <= reach[-1]]
     for i, (a, b) in enumerate(zip(want, text)):
         if i not in crossed:
             check(a == b, f"status line reads {text!r}, expected {want!r}")
@@ -405,7 +406,6 @@ def case_alt_f4(s):
 def unscale(screen):
     """The 640 x 480 picture inside a full-screen grab, after checking that
     the bars are black and every pixel is a uniform 2 x 2 block."""
-    from harness import Picture
     rgb = screen.rgb
     bar = 3 * SCREEN_W * 32
     check(rgb[:bar] == bytes(bar) and rgb[-bar:] == bytes(bar), "black bars of 32 rows")
@@ -590,7 +590,6 @@ def _frozen(s):
 
 def _clear_trail(pic, stage):
     """The picture with the yellow trail put back to what the stage had there."""
-    from harness import Picture
     rgb = bytearray(pic.rgb)
     yellow = bytes((255, 255, 85))
     for i in range(0, 3 * W * GROUND, 3):
@@ -690,6 +689,7 @@ def case_ending(s):
         log("\n".join(l for l in out.split("\n") if "cleared" in l or "crash" in l))
         if code == 0:
             break
+        log("the player's last moves:\n" + "\n".join(out.split("\n")[-12:]))
         check(code == 2 and deadline - time.monotonic() > 85,
               f"the player clears ten stages (player status {code}, attempt {attempt})")
         log("crashed: trying again from the retry prompt")
