@@ -49,7 +49,7 @@ struct Options {
   double gap_ms = 0;      // the prompt stands this long before Space goes down
   // Pause between grabs while following the trail: a probe that grabs flat out
   // keeps the X server busy and delays the very pictures it times.
-  double track_poll_ms = 0.1;
+  double track_poll_ms = 0.25;
   std::string probes = "row,window";
   bool raw = false;  // one line a trial with monotonic times, to line up with a trace
   std::vector<std::string> command;
