@@ -625,12 +625,20 @@ def case_minimise(s):
     s.quit_with_esc_held()
 
 
+BURSTS = 8  # of 10,000 keys each
+
+
 def case_key_burst(s):
+    """Typed keys pile up nowhere: the program's memory after each burst of
+    10,000 keys levels off. SDL keeps the event slots of the largest backlog
+    it has had (under load, a burst's backlog can grow), so the measure is the
+    growth over the last six bursts: a key queue that kept every key would
+    grow by 60,000 strings, about 2 MB, there."""
     s.start_desktop()
     s.start_game()
     time.sleep(0.3)
     rss = [s.game.rss_kb()]
-    for i in range(3):
+    for i in range(BURSTS):
         t = time.monotonic()
         s.xt("burst", 10000, 1 + i, timeout=60)
         sent = time.monotonic() - t
@@ -638,11 +646,11 @@ def case_key_burst(s):
         log(f"burst {i + 1}: 10000 keys typed in {sent:.2f} s, digested {digested:.1f} s later")
         check(s.alive(), "the program survives the burst")
         rss.append(s.game.rss_kb())
-    check_still_title(s, "after 30000 typed keys")
+    check_still_title(s, f"after {BURSTS * 10000} typed keys")
     log(f"RSS (kB) at the title and after each burst: {rss}")
     memory = not s.args.sanitized
-    check(not memory or rss[3] - rss[1] <= 256, f"no memory growth from burst to burst ({rss})")
-    check(not memory or rss[1] - rss[0] <= 4096, f"the first burst grows memory by little ({rss})")
+    check(not memory or rss[BURSTS] - rss[2] <= 768, f"memory levels off ({rss})")
+    check(not memory or rss[2] - rss[0] <= 4096, f"the first bursts grow memory by little ({rss})")
 
     s.start_play()
     t = time.monotonic()
@@ -651,7 +659,7 @@ def case_key_burst(s):
     s.game.wait_idle(20)
     check(s.alive(), "the program survives the mashing")
     rss.append(s.game.rss_kb())
-    check(not memory or rss[4] - rss[1] <= 1024, f"no memory growth from mashing ({rss})")
+    check(not memory or rss[-1] - rss[BURSTS] <= 768, f"no memory growth from mashing ({rss})")
     wait_retry(s)
     s.start_play()  # Space still answers
     check(score_now(s) < 60, "a new game started")
