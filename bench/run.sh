@@ -8,7 +8,7 @@
 # Without BUILD_DIR it configures and builds the release preset (build/).
 # It builds only what it runs: the game, the X probes, the naive baseline, the
 # floor and the headless ten-stage benchmark when that target exists. Not part
-# of the test command; takes about twelve minutes.
+# of the test command; takes about fifteen minutes.
 #
 # Environment:
 #   BENCH_DISPLAY=N      X display number for its Xvfb (default: a free one from 90 up)
@@ -94,7 +94,7 @@ measure() {  # NAME BINARY: one program at a time, never two at once
   local name=$1 bin=$2
   echo "measuring $name: exec -> title ($starts runs)" >&2
   "$probe" startup -d "$display" --runs "$starts" --log "$out/$name.log" -- "$bin" >"$out/$name.startup" || true
-  echo "measuring $name: idle ${idle}s, $trials + $trials key trials, frames, memory" >&2
+  echo "measuring $name: idle ${idle}s, 3 x $trials key trials, frames, memory" >&2
   "$probe" session -d "$display" --trials "$trials" --idle-seconds "$idle" --xserver-pid "$xvfb_pid" \
     --log "$out/$name.log" -- "$bin" >"$out/$name.session" || true
 }
@@ -163,6 +163,12 @@ for probe_kind in row window; do
     "$(get naive session "latency probe=$probe_kind" n) / $(get naive session "latency probe=$probe_kind" timeouts)" \
     "$(get floor session "latency probe=$probe_kind" n) / $(get floor session "latency probe=$probe_kind" timeouts)" "" ""
 done
+
+row "key -> picture, whole window grabbed 0.25 ms apart, median ms" "$(get upswing session "latency probe=paced" median_ms)" \
+  "$(get naive session "latency probe=paced" median_ms)" "$(get floor session "latency probe=paced" median_ms)" "" ""
+row "  p95 / max ms" "$(get upswing session "latency probe=paced" p95_ms) / $(get upswing session "latency probe=paced" max_ms)" \
+  "$(get naive session "latency probe=paced" p95_ms) / $(get naive session "latency probe=paced" max_ms)" \
+  "$(get floor session "latency probe=paced" p95_ms) / $(get floor session "latency probe=paced" max_ms)" "" ""
 
 u_main=$(get upswing session "cpu during=idle" main_pct) n_main=$(get naive session "cpu during=idle" main_pct)
 u_game=$(get upswing session "cpu during=idle" other_pct)

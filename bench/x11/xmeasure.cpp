@@ -8,9 +8,12 @@
 //       Space released at a prompt -> first changed pixel with a one-row probe
 //       (the ground row, which also times every frame of the stage by the
 //       trail's end and the CPU during play), then T more with a whole-window
-//       probe; each trial lets the ball crash and waits for the retry prompt.
-// The latency probes grab flat out, as the shared yardstick does; the trail
-// is followed with short pauses between grabs (see track_poll_ms).
+//       probe, and T more of the whole window grabbed 0.25 ms apart ("paced");
+//       each trial lets the ball crash and waits for the retry prompt.
+// The row and window probes grab flat out, as the shared yardstick does; a
+// probe grabbing the whole window flat out keeps the X server to itself for
+// much of the time it measures, hence the paced pass. The trail is followed
+// with short pauses between grabs too (see track_poll_ms).
 // Each result is one line "WHAT key=value ...", times in ms, for bench/run.sh.
 // It does not judge the figures against any goal.
 #include <X11/keysym.h>
@@ -50,7 +53,8 @@ struct Options {
   // Pause between grabs while following the trail: a probe that grabs flat out
   // keeps the X server busy and delays the very pictures it times.
   double track_poll_ms = 0.25;
-  std::string probes = "row,window";
+  double paced_poll_ms = 0.25;  // the same for the "paced" whole-window pass
+  std::string probes = "row,window,paced";
   bool raw = false;  // one line a trial with monotonic times, to line up with a trace
   std::vector<std::string> command;
 };
@@ -59,7 +63,8 @@ struct Options {
   std::fputs(
       "usage: xmeasure startup -d DISPLAY [--runs R] [--log FILE] -- CMD...\n"
       "       xmeasure session -d DISPLAY [--trials T] [--idle-seconds S] [--xserver-pid P]\n"
-      "                        [--log FILE] [--probes row,window] [--hold-ms MS] [--poll-ms MS]\n"
+      "                        [--log FILE] [--probes row,window,paced] [--hold-ms MS] [--poll-ms "
+      "MS]\n"
       "                        [--track-poll-ms MS] [--raw] -- CMD...\n",
       stderr);
   std::exit(2);
@@ -216,7 +221,7 @@ class Session {
   }
 
   // T trials of one probe. `frames` also tracks the trail on the ground row.
-  bool latency_pass(const char* probe, int x, int y, int w, int h, bool frames) {
+  bool latency_pass(const char* probe, int x, int y, int w, int h, bool frames, double poll_ms) {
     Grabber region(x_.dpy(), win_.id, x, y, w, h);
     if (!region.ok()) return false;
     std::vector<double> lat;
@@ -224,7 +229,7 @@ class Session {
     grab_ms_ = 0;
     grabs_ = 0;
     for (int trial = 0; trial < o_.trials; ++trial) {
-      double seen = trial_once(region, frames);
+      double seen = trial_once(region, frames, poll_ms);
       if (seen < 0) {
         ++timeouts;
         if (timeouts > 3) break;
@@ -285,7 +290,7 @@ class Session {
   }
 
   // The latency of one Space release, or -1 on time-out.
-  double trial_once(Grabber& region, bool frames) {
+  double trial_once(Grabber& region, bool frames, double poll_ms) {
     // A random phase against any tick, after the prompt has stood for gap_ms.
     sleep_ms(o_.gap_ms + std::uniform_real_distribution<double>(0, 20)(jitter_));
     x_.key(XK_space, true);
@@ -305,7 +310,7 @@ class Session {
         seen = t - t0;
         break;
       }
-      sleep_ms(o_.poll_ms);
+      sleep_ms(poll_ms);
     }
     if (o_.raw) std::printf("trial t0_ms=%.3f seen_ms=%.3f\n", t0, seen >= 0 ? t0 + seen : -1.0);
     if (seen >= 0 && frames) track_trail(region);
@@ -441,11 +446,15 @@ int cmd_session(const Options& o) {
   s.idle_on_title();
   bool ok = true;
   if (o.probes.find("row") != std::string::npos) {
-    ok = s.latency_pass("row", 0, picture::GROUND_ROW, 640, 1, true);
+    ok = s.latency_pass("row", 0, picture::GROUND_ROW, 640, 1, true, o.poll_ms);
     s.print_frames();
   }
   if (o.probes.find("window") != std::string::npos)
-    ok = s.latency_pass("window", 0, 0, 640, 480, false) && ok;
+    ok = s.latency_pass("window", 0, 0, 640, 480, false, o.poll_ms) && ok;
+  // The whole window again, with pauses between grabs: what the program does
+  // when the probe does not keep the X server to itself.
+  if (o.probes.find("paced") != std::string::npos)
+    ok = s.latency_pass("paced", 0, 0, 640, 480, false, o.paced_poll_ms) && ok;
   s.print_rss("end");
   int st = s.quit();
   return ok && st == 0 ? 0 : 1;
