@@ -28,8 +28,8 @@ void fail_open(bool fail);
 // seeded generator takes over again.
 void script_random(std::vector<double> values);
 
-double now();            // virtual seconds
-long long sleeps();      // sleep_ms() calls so far
+double now();        // virtual seconds
+long long sleeps();  // sleep_ms() calls so far
 bool screen_is_open();
 bool pointer_hidden();
 

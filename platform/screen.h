@@ -1,11 +1,18 @@
 // The only door from the game to the machine: an 8-bit palette page shown in a
 // window, its drawing and text operations, the keyboard views, a clock, sleep
-// and a random source. Nothing here names a library; each backend (SDL window,
-// headless test rig) implements this contract in a file of its own.
+// and a random source. Nothing here names a library.
 //
-// Threading: every function below except run_platform() is called from the
-// game thread only. Drawing calls are atomic with respect to the window
-// updater: a single call is never shown half done.
+// Who implements what: drawing, text, the key views, the random source and the
+// error report are the shared core (platform/*.cpp). Each backend supplies the
+// rest -- run_platform, open_screen, hide_pointer, clock_seconds, sleep_ms --
+// the SDL window in platform/sdl/, the test rig in platform/headless/.
+//
+// Threading: every function below except run_platform() is called by the game
+// thread only. Drawing calls never wait for the window: each takes the page's
+// lock for the length of one call, marks the rows it changed and wakes the
+// window updater, which shows those rows within a few milliseconds (and in any
+// case within about 10 ms). A single call is never shown half done; a run of
+// calls (a stage being built) may be shown part-way.
 #pragma once
 
 #include <cstdint>
@@ -29,15 +36,18 @@ constexpr int FALSE = 0;
 
 // --- Process -------------------------------------------------------------
 
-// Called once, by main(). Runs `game` on the game thread while the calling
-// thread serves the window; returns the game's exit status after the window
-// is closed and any runtime error report has been written to stderr.
+// Called once, by main(), with the game flow. The SDL backend runs `game` on a
+// thread of its own and makes the calling (main) thread the window's updater;
+// the headless backend runs `game` on the calling thread. Either way it
+// returns the game's exit status after the window is closed and any runtime
+// error report has been written to stderr.
 int run_platform(int (*game)());
 
 // Called by the game right after a platform call failed. Records the runtime
 // error report (written by run_platform() once the window is gone) and
-// returns `number`, which the game then returns as its exit status.
-// `module` is the source file's name; `routine` is "" for the main program.
+// returns `number`, which the game then returns as its exit status. `module`
+// is the source file's name; the report names it without folder or extension
+// ("game_flow"). `routine` is "" for the main program.
 int runtime_error(int number, int line, const char* module, const char* routine);
 
 // The report for the failure at this line of this source file.
@@ -48,20 +58,25 @@ constexpr int ERROR_ILLEGAL_FUNCTION_CALL = 1;
 
 // --- Screen --------------------------------------------------------------
 
-// Called once at start-up. Opens the 640 x 480 page in a window with the
-// default palette: every pixel 0, text 15 on 0, cursor at row 1 column 1,
-// pen at (0, 0). Returns false, with nothing left half open, on failure.
+// Called once at start-up, after seed_random(). Opens the 640 x 480 page in a
+// window (the SDL backend creates the window only now) with the default
+// palette: every pixel 0, text 15 on 0, cursor at row 1 column 1, pen at
+// (0, 0). Returns false, with nothing left half open, when neither a window
+// nor a full-screen display can be set up.
 bool open_screen();
 
-// Called after open_screen(): hide the mouse pointer over the client area.
+// Called once, right after open_screen(): hide the mouse pointer while it is
+// over the client area.
 void hide_pointer();
 
 // --- Drawing (all corners and end points inclusive, clipped to the page) --
+// Called by the game whenever it draws; only the low 8 bits of a colour count.
 
 void set_pixel(int x, int y, int colour);  // moves the pen to (x, y)
 int read_pixel(int x, int y);              // -1 when off the page
 void line(int x1, int y1, int x2, int y2, int colour);
 void fill_rect(int x1, int y1, int x2, int y2, int colour);
+// Each side is drawn only if its own row or column is on the page.
 void outline_rect(int x1, int y1, int x2, int y2, int colour);
 void outline_rect_from_pen(int x2, int y2, int colour);
 // Every line and rectangle leaves the pen at its second point.
@@ -73,25 +88,34 @@ void clear_screen();
 
 // A position outside the grid leaves the cursor where it was.
 void set_cursor(int row, int column);
-// Paints each character cell whole (glyph 15 on 0) at the cursor; wraps after
-// column 80, scrolls the page one text row when output continues below row 60.
+// Paints each character cell whole (glyph 15 on 0) at the cursor. After
+// column 80 the next character wraps to the next row (a line break right
+// after the 80th character moves one row, not two); output that must continue
+// below row 60 scrolls the page up one text row.
 void print_text(const std::string& text, bool line_break);
 
 // --- Keyboard -------------------------------------------------------------
+// Both views are kept current by the backend while the game sleeps.
 
-// -1 while the key with this set-1 scan code is held, 0 otherwise.
+// Polled by the game: -1 while the key with this set-1 scan code is held, 0
+// otherwise (and for codes outside 0-255). While the window lacks the focus,
+// or is minimised, every key reads as released.
 int key_held(int scan_code);
-// Takes one typed key: "" when none, one character, or "\xFF" + a second
-// character for extended keys and the window's close button ("\xFF" "k").
+// Polled by the game: takes one typed key, oldest first, from a queue that
+// keeps the 15 newest. "" when none, one character for a typed character
+// (Esc "\x1b"), or "\xFF" + a second character for extended keys and the
+// window's close button ("\xFF" "k").
 std::string take_key();
 
 // --- Time and chance --------------------------------------------------------
 
-double clock_seconds();  // monotonic, arbitrary origin
+double clock_seconds();           // seconds, monotonic, arbitrary origin
 void sleep_ms(int milliseconds);  // key presses do not cut it short
 
+// Called once at start-up with the clock's reading: word 0 of the Mersenne
+// Twister is the seed truncated toward zero (mod 2^32).
 void seed_random(double seed);
-double next_random();  // uniform in [0, 1)
-double last_random();  // the value next_random() returned last
+double next_random();  // uniform in [0, 1): a 32-bit output / 2^32
+double last_random();  // the value next_random() returned last (0 before any)
 
 }  // namespace screen

@@ -14,10 +14,18 @@ struct Entry {
 
 TEST(Palette, EntriesAreTheSixBitLevelsScaledToEightBits) {
   const Entry entries[] = {
-      {0, 0, 0, 0},       {1, 0, 0, 170},       {6, 170, 85, 0},   {8, 85, 85, 85},
-      {14, 255, 255, 85}, {15, 255, 255, 255},  {17, 20, 20, 20},  // level 5: floor(5 * 255 / 63) =
-                                                                   // 20, not rounded up
-      {40, 255, 0, 0},    {100, 182, 255, 255}, {200, 32, 32, 64}, {255, 0, 0, 0},
+      {0, 0, 0, 0},
+      {1, 0, 0, 170},
+      {6, 170, 85, 0},
+      {8, 85, 85, 85},
+      {14, 255, 255, 85},
+      {15, 255, 255, 255},
+      {17, 20, 20, 20},  // level 5: floor(5 * 255 / 63) =
+                         // 20, not rounded up
+      {40, 255, 0, 0},
+      {100, 182, 255, 255},
+      {200, 32, 32, 64},
+      {255, 0, 0, 0},
   };
   const auto& palette = screen::core::palette();
   for (const Entry& e : entries) {
