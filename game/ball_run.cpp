@@ -26,7 +26,8 @@ constexpr int CRASH_PAUSE_MS = 1000;
 // The integer part (rounding down) of a non-negative value.
 std::int32_t integer_part(double value) { return static_cast<std::int32_t>(std::floor(value)); }
 
-bool held(int scan_code) { return screen::key_held(scan_code) != screen::FALSE; }
+using game::held;
+using game::is_true;
 
 // While Space stays down the world stands still: only VY changes.
 void charge_jump() {
@@ -87,8 +88,8 @@ void check_edge() {
 void RUN_STAGE() {
   do {
     GAME.QUIT = held(screen::SCAN_ESC) ? screen::TRUE : screen::FALSE;
-    if (held(screen::SCAN_SPACE) && GAME.JUMPING == screen::FALSE) charge_jump();
-    if (GAME.JUMPING != screen::FALSE) fly();
+    if (held(screen::SCAN_SPACE) && !is_true(GAME.JUMPING)) charge_jump();
+    if (is_true(GAME.JUMPING)) fly();
     GAME.BALL_X += STEP;
 
     // Only the new position is tested; off the screen reads -1, not white.
@@ -100,6 +101,5 @@ void RUN_STAGE() {
 
     check_edge();  // runs after a crash too, but x = 642 reads -1 and never crashes
     screen::sleep_ms(FRAME_PAUSE_MS);
-  } while (GAME.CRASHED == screen::FALSE && GAME.QUIT == screen::FALSE &&
-           GAME.STAGE_CLEAR == screen::FALSE);
+  } while (!is_true(GAME.CRASHED) && !is_true(GAME.QUIT) && !is_true(GAME.STAGE_CLEAR));
 }

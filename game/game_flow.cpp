@@ -11,7 +11,7 @@ namespace {
 constexpr std::int32_t FIRST_HI_SCORE = 100;  // set once the title is up
 constexpr int NORMAL_END = 0;                 // exit status of every normal ending
 
-bool is_true(std::int32_t flag) { return flag != screen::FALSE; }
+using game::is_true;
 
 // The steps of the program, below in the order it takes them.
 void draw_title();
@@ -62,9 +62,9 @@ constexpr std::int32_t FIRST_STAGE = 1;
 constexpr int KEY_POLL_MS = 1;  // title, retry and key-release waits
 constexpr int ENDING_PAUSE_MS = 1000;
 constexpr int ENDING_POLL_MS = 25;  // the final key wait
-const std::string ESC_KEY = "\x1b";
+constexpr char ESC_KEY[] = "\x1b";
 
-bool held(int scan_code) { return screen::key_held(scan_code) != screen::FALSE; }
+using game::held;
 
 void wait_for_space_release() {
   while (held(screen::SCAN_SPACE)) screen::sleep_ms(KEY_POLL_MS);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/screen.h"
+
 // Every field is a 32-bit signed integer, 0 when the program starts; flags
 // hold -1 (true) or 0 (false).
 struct GAME_STATE {
@@ -31,6 +33,11 @@ constexpr std::int32_t LAST_STAGE = 10;
 constexpr std::int32_t BLACK = 0;
 constexpr std::int32_t YELLOW = 14;  // ball start pixel, trail, crash point
 constexpr std::int32_t WHITE = 15;   // pillars, borders, panel borders, text
+
+// A flag is true when it is not 0 (the game itself stores -1).
+inline bool is_true(std::int32_t flag) { return flag != screen::FALSE; }
+// Whether the key with this set-1 scan code is held at this moment.
+inline bool held(int scan_code) { return is_true(screen::key_held(scan_code)); }
 }  // namespace game
 
 // One line of text centred on text row `row`; a non-zero `framed` first lays

@@ -17,8 +17,9 @@ constexpr double SHIFT_RANGE = 30.0;  // SHIFT = random * 30 - 15: -15 to 15
 constexpr double SHIFT_LOW = -15.0;
 constexpr double GAP_RANGE = 260.0;  // GAP_Y = random * 260 + 100: 100 to 360
 constexpr double GAP_LOW = 100.0;
-constexpr std::int32_t GAP_NARROWING = 6;   // the gap loses 6 rows a side per stage
-constexpr std::int32_t GAP_HALF = 100;      // half gap = 100 - 6 STAGE
+constexpr std::int32_t GAP_NARROWING = 6;  // the gap loses 6 rows a side per stage
+constexpr std::int32_t GAP_HALF = 100;     // half gap = 100 - 6 STAGE
+constexpr std::int32_t BORDER_LEFT = 0;
 constexpr std::int32_t BORDER_RIGHT = 640;  // the borders run to x = 640, clipped at 639
 constexpr std::int32_t BOTTOM_BORDER_ROW = 470;
 constexpr std::int32_t START_X = 0;
@@ -52,8 +53,8 @@ void BUILD_STAGE() {
     screen::fill_rect(left, GAP_Y - half_gap, right, GAP_Y + half_gap, game::BLACK);
   }
 
-  screen::line(0, TOP_ROW, BORDER_RIGHT, TOP_ROW, game::WHITE);
-  screen::line(0, BOTTOM_BORDER_ROW, BORDER_RIGHT, BOTTOM_BORDER_ROW, game::WHITE);
+  screen::line(BORDER_LEFT, TOP_ROW, BORDER_RIGHT, TOP_ROW, game::WHITE);
+  screen::line(BORDER_LEFT, BOTTOM_BORDER_ROW, BORDER_RIGHT, BOTTOM_BORDER_ROW, game::WHITE);
 
   // Also leaves the graphics pen here, where the ball's trail begins.
   screen::set_pixel(START_X, game::GROUND_ROW, game::YELLOW);
