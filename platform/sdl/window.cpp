@@ -159,7 +159,7 @@ bool Window::open() {
   }
   const bool x11 = std::strcmp(driver, "x11") == 0;
   // X11 draws a plain surface cheaply; a renderer there would run on a
-  // software GL. Other drivers have no plain surface and need the renderer.
+  // software GL. Elsewhere SDL backs the window surface with a renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, x11 ? "0" : "1");
   window_ = SDL_CreateWindow(caption().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              WIDTH, HEIGHT, SDL_WINDOW_HIDDEN);
