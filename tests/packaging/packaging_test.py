@@ -287,9 +287,13 @@ def wait_for(what, probe, seconds):
 
 
 def window_pixels(env, window):
-    """The window's client area as rows of (r, g, b)."""
-    xwd = subprocess.run(["xwd", "-silent", "-id", window], stdout=subprocess.PIPE, env=env,
-                         check=True).stdout
+    """The window's client area as rows of (r, g, b); None while the window
+    cannot be read yet (it is found by name before it is mapped)."""
+    xwd = subprocess.run(["xwd", "-silent", "-id", window], stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL, env=env)
+    if xwd.returncode != 0:
+        return None
+    xwd = xwd.stdout
     rgb = subprocess.run(["convert", "xwd:-", "-depth", "8", "rgb:-"], input=xwd,
                          stdout=subprocess.PIPE, check=True).stdout
     expect(len(rgb) == 640 * 480 * 3, "the window is not 640 x 480")
@@ -342,7 +346,8 @@ def cmd_deb_install(args):
         props = run(["xprop", "-id", window, "WM_CLASS", "WM_NAME"], env=env).stdout
         expect('WM_CLASS(STRING) = "%s", "%s"' % (APP_ID, APP_ID) in props, "wrong WM_CLASS")
         expect('WM_NAME(STRING) = "upswing"' in props, 'the caption is not "upswing"')
-        wait_for("the title screen", lambda: shows_title(window_pixels(env, window)), 20)
+        wait_for("the title screen",
+             lambda: (pixels := window_pixels(env, window)) and shows_title(pixels), 20)
         print("the installed upswing shows its title screen")
 
         run(["xdotool", "windowactivate", "--sync", window], env=env, check=False)
