@@ -40,7 +40,8 @@ void type(const std::string& key);  // one queued key: "a", "\x1b", "\xFF" "k"
 std::size_t queued();
 
 // The player's eyes.
-int pixel(int x, int y);  // -1 off the page
+int pixel(int x, int y);           // -1 off the page
+std::vector<std::uint8_t> page();  // every pixel, row by row from the top left
 // The characters shown in text row `row` from `column` on, read back by
 // matching each cell against the font ('?' where no glyph 15-on-0 matches).
 std::string text_at(int row, int column, int length);

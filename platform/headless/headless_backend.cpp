@@ -145,6 +145,12 @@ std::size_t queued() {
 
 int pixel(int x, int y) { return screen::read_pixel(x, y); }
 
+std::vector<std::uint8_t> page() {
+  std::lock_guard<std::mutex> guard(screen::core::lock());
+  const auto& pixels = screen::core::page().pixels;
+  return {pixels.begin(), pixels.end()};
+}
+
 std::string text_at(int row, int column, int length) {
   std::string text;
   std::lock_guard<std::mutex> guard(screen::core::lock());

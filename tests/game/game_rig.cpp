@@ -48,16 +48,7 @@ int GameRig::run_program() { return screen::run_platform(GAME_MAIN); }
 
 void GameRig::open_screen() { ASSERT_TRUE(screen::open_screen()); }
 
-std::vector<std::uint8_t> GameRig::snapshot() {
-  std::vector<std::uint8_t> page;
-  page.reserve(screen::WIDTH * screen::HEIGHT);
-  for (int y = 0; y < screen::HEIGHT; ++y) {
-    for (int x = 0; x < screen::WIDTH; ++x) {
-      page.push_back(static_cast<std::uint8_t>(headless::pixel(x, y)));
-    }
-  }
-  return page;
-}
+std::vector<std::uint8_t> GameRig::snapshot() { return headless::page(); }
 
 std::vector<GAME_STATE> GameRig::frames() const {
   std::vector<GAME_STATE> frames;

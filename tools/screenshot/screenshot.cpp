@@ -25,17 +25,6 @@ constexpr int COLOURS = 16;    // the game draws with indexes 0 to 15
 // the top of the arc and half of the fall.
 constexpr int FALLING_PAST_ROW = 240;
 
-std::vector<std::uint8_t> page() {
-  std::vector<std::uint8_t> pixels;
-  pixels.reserve(screen::WIDTH * screen::HEIGHT);
-  for (int y = 0; y < screen::HEIGHT; ++y) {
-    for (int x = 0; x < screen::WIDTH; ++x) {
-      pixels.push_back(static_cast<std::uint8_t>(headless::pixel(x, y)));
-    }
-  }
-  return pixels;
-}
-
 bool save(const std::string& path, const std::vector<std::uint8_t>& pixels) {
   std::vector<png::Rgb> palette;
   for (int i = 0; i < COLOURS; ++i) {
@@ -74,7 +63,7 @@ int main(int argc, char** argv) {
   headless::set_player([&](int slept_ms) {
     if (!jump.empty()) return;  // Esc is held: the game is on its way out
     if (title.empty()) {
-      if (headless::text_at(28, 38, 7) == "UPSWING") title = page();
+      if (headless::text_at(28, 38, 7) == "UPSWING") title = headless::page();
       return;  // the first look at the title: the picture before any key
     }
     person.look_and_act(slept_ms);
@@ -82,7 +71,7 @@ int main(int argc, char** argv) {
     const int edge = pillar_right_edge(1);
     const bool falling = GAME.VY > 2;  // VY grew once more after the move
     if (edge > 0 && GAME.BALL_X > edge && falling && GAME.BALL_Y >= FALLING_PAST_ROW) {
-      jump = page();
+      jump = headless::page();
       headless::release(screen::SCAN_SPACE);
       headless::hold(screen::SCAN_ESC);
     }
