@@ -6,6 +6,7 @@
 // UpdaterWait) after drawing and when it wants something.
 #include <SDL.h>
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -396,6 +397,9 @@ class GameThread {
 
  private:
   void run(int (*game)()) {
+    // The game's pauses are its clock (20 ms frames, 1 ms polls): the
+    // kernel's default 50 us of timer slack would lengthen every one of them.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     status_ = game();
     bool window_open = false;
     {
