@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release preset and starts the game.
+# Installs the few packages playing needs, builds the game alone (no tests,
+# no benchmarks: the play preset) and starts it; arguments go to the game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target upswing
-exec build/app/upswing
+scripts/setup.sh play
+cmake --preset play >/dev/null
+cmake --build --preset play --target upswing
+exec build-play/app/upswing "$@"

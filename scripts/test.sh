@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-release}
-scripts/setup.sh
+scripts/setup.sh play test
 cmake --preset "$preset"
 cmake --build --preset "$preset"
 ctest --preset "$preset"

@@ -5,7 +5,7 @@ lintian's verdict on the .deb, and the .deb installed and started under Xvfb.
 
 One subcommand per CTest test. Exit status 0 passes, 77 skips (the reason is
 printed), anything else fails. The Debian tools used here come from
-scripts/packages.txt (scripts/setup.sh installs them).
+scripts/packages/test.txt (scripts/setup.sh installs them).
 """
 import argparse
 import gzip
