@@ -1,76 +1,63 @@
-// PNG file layout (signature, IHDR, PLTE, IDAT, IEND with their CRCs) around
-// the deflate stream of deflate.cpp. Every row uses filter type 0 (none):
-// the LZ77 matches already find the repeats that filters would expose.
+// The PNG files, written into memory by libpng. The settings are fixed here
+// (best compression, filter type none, no time stamp) so that
+// the same picture always gives the same file: the committed screenshots are
+// compared with fresh ones byte for byte.
 #include "art/png.h"
 
-#include <array>
+#include <png.h>
+
+#include <csetjmp>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
-constexpr std::uint8_t COLOUR_TYPE_INDEXED = 3;
-constexpr std::uint8_t COLOUR_TYPE_RGBA = 6;
-constexpr std::uint8_t FILTER_NONE = 0;
+struct Image {
+  int width, height, colour_type;
+  std::vector<png_bytep> rows;     // top to bottom, into the caller's pixels
+  std::vector<png_color> palette;  // empty for RGBA
+};
 
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0) {
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  crc = ~crc;
-  for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+void append(png_structp writer, png_bytep data, png_size_t size) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(writer));
+  out->insert(out->end(), data, data + size);
 }
 
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
+void no_flush(png_structp) {}
 
-void put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5],
-               const std::vector<std::uint8_t>& data) {
-  put_u32(out, static_cast<std::uint32_t>(data.size()));
-  const std::size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  put_u32(out, crc32(&out[start], out.size() - start));
-}
-
-std::vector<std::uint8_t> header(int width, int height, std::uint8_t colour_type) {
-  std::vector<std::uint8_t> h;
-  put_u32(h, static_cast<std::uint32_t>(width));
-  put_u32(h, static_cast<std::uint32_t>(height));
-  h.push_back(8);  // bits per sample (or per index)
-  h.push_back(colour_type);
-  h.push_back(0);  // deflate
-  h.push_back(0);  // adaptive filtering
-  h.push_back(0);  // no interlace
-  return h;
-}
-
-std::vector<std::uint8_t> scanlines(int height, std::size_t row_bytes, const std::uint8_t* p) {
-  std::vector<std::uint8_t> raw;
-  raw.reserve(height * (row_bytes + 1));
-  for (int y = 0; y < height; ++y) {
-    raw.push_back(FILTER_NONE);
-    raw.insert(raw.end(), p + y * row_bytes, p + (y + 1) * row_bytes);
+// libpng leaves this by longjmp when it gives up (after printing why), so it
+// holds no object with a destructor. Every row keeps filter type 0 (none):
+// our pictures are flat areas, which compress best unfiltered (the icons
+// come out a quarter smaller than with libpng's choice of filter a row).
+bool write(png_structp writer, png_infop info, Image& image, std::vector<std::uint8_t>* out) {
+  if (setjmp(png_jmpbuf(writer))) return false;
+  png_set_write_fn(writer, out, append, no_flush);
+  png_set_compression_level(writer, 9);
+  png_set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_IHDR(writer, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8, image.colour_type, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  if (!image.palette.empty()) {
+    png_set_PLTE(writer, info, image.palette.data(), static_cast<int>(image.palette.size()));
   }
-  return raw;
+  png_set_rows(writer, info, image.rows.data());
+  png_write_png(writer, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  return true;
 }
 
-std::vector<std::uint8_t> file(const std::vector<std::uint8_t>& ihdr,
-                               const std::vector<std::uint8_t>* plte,
-                               const std::vector<std::uint8_t>& raw) {
-  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  put_chunk(out, "IHDR", ihdr);
-  if (plte) put_chunk(out, "PLTE", *plte);
-  put_chunk(out, "IDAT", png::zlib_compress(raw));
-  put_chunk(out, "IEND", {});
+std::vector<std::uint8_t> encode(Image image, const std::uint8_t* pixels, int bytes_per_pixel) {
+  const std::size_t row_bytes = static_cast<std::size_t>(image.width) * bytes_per_pixel;
+  for (int y = 0; y < image.height; ++y) {
+    // libpng only reads the rows; its interface predates const.
+    image.rows.push_back(const_cast<png_bytep>(pixels + y * row_bytes));
+  }
+  png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = writer ? png_create_info_struct(writer) : nullptr;
+  std::vector<std::uint8_t> out;
+  const bool ok = info && write(writer, info, image, &out);
+  png_destroy_write_struct(&writer, &info);
+  if (!ok) throw std::runtime_error("libpng could not encode the image");
   return out;
 }
 
@@ -79,20 +66,14 @@ std::vector<std::uint8_t> file(const std::vector<std::uint8_t>& ihdr,
 namespace png {
 
 std::vector<std::uint8_t> encode_rgba(int width, int height, const std::uint8_t* rgba) {
-  return file(header(width, height, COLOUR_TYPE_RGBA), nullptr,
-              scanlines(height, static_cast<std::size_t>(width) * 4, rgba));
+  return encode({width, height, PNG_COLOR_TYPE_RGBA, {}, {}}, rgba, 4);
 }
 
 std::vector<std::uint8_t> encode_indexed(int width, int height, const std::uint8_t* indexes,
                                          const std::vector<Rgb>& palette) {
-  std::vector<std::uint8_t> plte;
-  for (const Rgb& c : palette) {
-    plte.push_back(c.r);
-    plte.push_back(c.g);
-    plte.push_back(c.b);
-  }
-  return file(header(width, height, COLOUR_TYPE_INDEXED), &plte,
-              scanlines(height, static_cast<std::size_t>(width), indexes));
+  Image image{width, height, PNG_COLOR_TYPE_PALETTE, {}, {}};
+  for (const Rgb& c : palette) image.palette.push_back({c.r, c.g, c.b});
+  return encode(std::move(image), indexes, 1);
 }
 
 bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {

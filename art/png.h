@@ -1,7 +1,5 @@
-// A small PNG writer for the icons and the screenshots: 8-bit RGBA or
-// palette images, compressed with our own deflate (fixed Huffman codes and
-// LZ77 matches), so nothing outside the standard library is needed. It
-// writes; it does not read.
+// PNG files for the icons and the screenshots: 8-bit RGBA or palette images,
+// encoded by libpng. It writes; it does not read.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +20,6 @@ std::vector<std::uint8_t> encode_rgba(int width, int height, const std::uint8_t*
 // entries); every index must be below palette.size().
 std::vector<std::uint8_t> encode_indexed(int width, int height, const std::uint8_t* indexes,
                                          const std::vector<Rgb>& palette);
-
-// A zlib stream (RFC 1950) holding `data`; exposed for testing.
-std::vector<std::uint8_t> zlib_compress(const std::vector<std::uint8_t>& data);
 
 // Writes bytes to a file; false if it cannot be written in full.
 bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes);

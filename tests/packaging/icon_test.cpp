@@ -1,6 +1,6 @@
 // The icon picture and our PNG writer. The writer is checked against an
-// independent decoder (ImageMagick's), on images made to exercise every
-// kind of deflate symbol: literals, short and long matches, far distances.
+// independent decoder (ImageMagick's), on images of many sizes and kinds of
+// content: rows of noise, flat runs and copies of earlier rows.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -122,7 +122,7 @@ class Decoder : public ::testing::Test {
 };
 
 // Noise, flat runs and copies of earlier rows (near and up to ~40 KiB back):
-// every deflate length and distance class turns up.
+// long and short repeats, near and far, and bytes that do not repeat.
 std::vector<std::uint8_t> mixed_rgba(int width, int height, unsigned seed) {
   std::mt19937 random(seed);
   std::vector<std::uint8_t> p(static_cast<std::size_t>(width) * height * 4);
