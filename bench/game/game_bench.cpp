@@ -12,7 +12,7 @@
 
 #include "game/game_state.h"
 #include "platform/headless.h"
-#include "tests/game/player.h"
+#include "tools/player/player.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/game/game_rig.h"
-#include "tests/game/player.h"
+#include "tools/player/player.h"
 
 namespace {
 

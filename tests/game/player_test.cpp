@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "tests/game/game_rig.h"
-#include "tests/game/player.h"
+#include "tools/player/player.h"
 
 namespace {
 

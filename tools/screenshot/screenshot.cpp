@@ -12,7 +12,7 @@
 #include "platform/core.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
-#include "tests/game/player.h"
+#include "tools/player/player.h"
 
 namespace {
 

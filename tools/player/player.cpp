@@ -1,6 +1,6 @@
 // The scripted player: reads the picture, plans a way through each stage and
 // holds Space for chosen times. It never reads GAME_STATE.
-#include "tests/game/player.h"
+#include "tools/player/player.h"
 
 #include <algorithm>
 
