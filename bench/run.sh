@@ -11,7 +11,6 @@
 # of the test command; takes about fifteen minutes.
 #
 # Environment:
-#   BENCH_DISPLAY=N      X display number for its Xvfb (default: a free one from 90 up)
 #   BENCH_TRIALS=T       key -> picture trials per probe (default 30)
 #   BENCH_IDLE_SECONDS=S title idle window (default 10)
 #   BENCH_STARTS=R       exec -> title runs (default 10)
@@ -56,38 +55,16 @@ game=$build/app/upswing
 probe=$build/bench/x11/upswing_xmeasure
 
 # --- a private X server ------------------------------------------------------
-xvfb_pid=""
+# The tests' harness starts it on a free display (Xvfb -displayfd) and prints
+# "DISPLAY PID"; it stops the server when its input closes (this script ends).
+coproc xserver { PYTHONPATH=$root/tests exec python3 -m harness --screen 1280x1024; }
+read -r display xvfb_pid <&"${xserver[0]}" || true
+[[ -n ${xvfb_pid:-} ]] || { echo "the harness did not start an X server" >&2; exit 1; }
 cleanup() {
-  if [[ -n $xvfb_pid ]]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  kill "$xserver_PID" 2>/dev/null || true
+  wait "$xserver_PID" 2>/dev/null || true
 }
 trap cleanup EXIT INT TERM
-
-start_xvfb() {
-  local n=$1
-  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && return 1
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    [[ -e /tmp/.X11-unix/X$n ]] && kill -0 "$xvfb_pid" 2>/dev/null && return 0
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  xvfb_pid=""
-  return 1
-}
-if [[ -n ${BENCH_DISPLAY:-} ]]; then
-  start_xvfb "$BENCH_DISPLAY" || { echo "cannot start Xvfb on :$BENCH_DISPLAY" >&2; exit 1; }
-  display=:$BENCH_DISPLAY
-else
-  display=""
-  for n in $(seq 90 189); do
-    if start_xvfb "$n"; then display=:$n; break; fi
-  done
-  [[ -n $display ]] || { echo "no free X display found" >&2; exit 1; }
-fi
 
 # --- measurements --------------------------------------------------------------
 measure() {  # NAME BINARY: one program at a time, never two at once

@@ -1,17 +1,17 @@
 #!/usr/bin/env python3
-"""The end-to-end cases: each one starts its own desktop (harness.Session),
-the real program in it, and checks what a player gets. Run one with
-  run_case.py CASE --app upswing --xtool e2e_xtool --player e2e_player
-              --font e2e_font --source <repository>
+"""The end-to-end cases: each one starts its own desktop (session.Session,
+on the shared harness), the real program in it, and checks what a player
+gets. Run one with
+  run_case.py CASE --app upswing --player e2e_player --font e2e_font
+              --source <repository>
 README.md in this folder says what each case guards."""
 
 import os
 import re
-import subprocess
 import time
 
-from harness import (ALL_CLEAR_MESSAGE, BLACK, GROUND, H, HI_SCORE_MESSAGE, RETRY_MESSAGES,
-                     SCREEN_H, SCREEN_W, W, WHITE, YELLOW, Canvas, CaseFailed, Picture, check,
+from session import (ALL_CLEAR_MESSAGE, BLACK, GROUND, H, HI_SCORE_MESSAGE, RETRY_MESSAGES,
+                     SCREEN_H, SCREEN_W, W, WHITE, YELLOW, Canvas, Failure, Picture, check,
                      differences, draw_messages, log, read_text, run, scaled_fullscreen,
                      wait_until)
 
@@ -61,7 +61,7 @@ def check_stage(pic, stage=1):
         row = pic.row(y)
         for x in range(W):
             if x not in inside and row[x] == WHITE:
-                raise CaseFailed(f"a white pixel at ({x}, {y}) outside the pillars")
+                raise Failure(f"a white pixel at ({x}, {y}) outside the pillars")
     return runs, gaps
 
 
@@ -108,6 +108,12 @@ def score_now(s):
     return st[0]
 
 
+def present(value, name):
+    """A window property that must be there."""
+    check(value is not None, f"{name} is set")
+    return value
+
+
 def check_still_title(s, why):
     pic = s.grab()
     n, first = differences(s.expected_title_rgb(), pic)
@@ -128,47 +134,49 @@ def check_running(s, why, span=0.25):
 
 def case_window(s):
     s.start_desktop()
-    other = s.xt("other")[0]  # an ordinary window already on the desktop
+    other = s.x.other_window()  # an ordinary window already on the desktop
     s.start_game()
     w = s.window
-    check(s.xt("string", w, "_NET_WM_NAME") == ["upswing"], "caption (_NET_WM_NAME) is upswing")
-    check(s.xt("string", w, "WM_NAME") == ["upswing"], "caption (WM_NAME) is upswing")
+    check(s.x.text(w, "_NET_WM_NAME") == "upswing", "caption (_NET_WM_NAME) is upswing")
+    check(s.x.text(w, "WM_NAME") == "upswing", "caption (WM_NAME) is upswing")
     x, y, width, height, viewable = s.geom()
     check((width, height) == (W, H), f"client area is 640 x 480 (got {width} x {height})")
-    left, right, top, bottom = (int(v) for v in s.xt("card", w, "_NET_FRAME_EXTENTS"))
+    left, right, top, bottom = present(s.x.cardinals(w, "_NET_FRAME_EXTENTS"),
+                                       "_NET_FRAME_EXTENTS")
     cx, cy = x + W // 2, y + H // 2
     log(f"client area at ({x}, {y}), centre ({cx}, {cy}); frame extents l{left} r{right} "
         f"t{top} b{bottom}; frame at ({x - left}, {y - top})")
     check(abs(cx - SCREEN_W // 2) <= max(2, left + right) and
           abs(cy - SCREEN_H // 2) <= max(2, top + bottom),
           f"window centred on the 1280 x 1024 screen (client centre at {cx}, {cy})")
-    check(s.xt("card", "root", "_NET_ACTIVE_WINDOW") == [str(int(w, 16))],
+    check(s.x.cardinals(s.x.root, "_NET_ACTIVE_WINDOW") == [w],
           "the window has the focus")
-    stacking = s.xt("card", "root", "_NET_CLIENT_LIST_STACKING")
-    check(stacking[-1] == str(int(w, 16)) and str(int(other, 16)) in stacking,
+    stacking = present(s.x.cardinals(s.x.root, "_NET_CLIENT_LIST_STACKING"),
+                       "_NET_CLIENT_LIST_STACKING")
+    check(stacking[-1] == w and other in stacking,
           "the window is on top of the other one")
 
     # Pointer: hidden over the client area, the desktop's own elsewhere.
-    s.xt("motion", cx, cy)
+    s.x.motion(cx, cy)
     time.sleep(0.1)
-    cw, ch, opaque = (int(v) for v in s.xt("cursor"))
+    cw, ch, opaque = s.x.cursor()
     check(opaque == 0, f"no pointer over the client area ({cw}x{ch}, {opaque} opaque pixels)")
-    s.xt("motion", 1270, 1014)
+    s.x.motion(1270, 1014)
     time.sleep(0.1)
-    check(int(s.xt("cursor")[2]) > 0, "the pointer shows outside the window (measure is sound)")
-    s.xt("motion", x + 5, y + 5)
+    check(s.x.cursor()[2] > 0, "the pointer shows outside the window (measure is sound)")
+    s.x.motion(x + 5, y + 5)
     time.sleep(0.1)
-    check(int(s.xt("cursor")[2]) == 0, "hidden again when it comes back over the window")
+    check(s.x.cursor()[2] == 0, "hidden again when it comes back over the window")
 
     # Not resizable by the user: the size hints pin it, openbox offers no resize.
-    flags, minw, minh, maxw, maxh = (int(v) for v in s.xt("hints", w))
+    minw, minh, maxw, maxh = present(s.x.size_hints(w), "WM_NORMAL_HINTS")
     check((minw, minh, maxw, maxh) == (W, H, W, H),
           f"size hints pin 640 x 480 (min {minw}x{minh}, max {maxw}x{maxh})")
-    allowed = s.xt("atoms", w, "_NET_WM_ALLOWED_ACTIONS")
+    allowed = present(s.x.atoms(w, "_NET_WM_ALLOWED_ACTIONS"), "_NET_WM_ALLOWED_ACTIONS")
     log("allowed actions:", " ".join(allowed))
     check("_NET_WM_ACTION_RESIZE" not in allowed, "the window manager offers no resize")
-    s.xt("moveresize", w, x, y, 800, 600)  # a pager's resize request
-    s.xt("resize", w, 900, 700)  # a plain client's request
+    s.x.moveresize(w, x, y, 800, 600)  # a pager's resize request
+    s.x.resize(w, 900, 700)  # a plain client's request
     time.sleep(0.4)
     check(s.geom()[2:4] == (W, H), f"resize requests leave 640 x 480 (got {s.geom()[2:4]})")
     check_still_title(s, "after the resize requests")
@@ -279,7 +287,7 @@ def case_player(s):
     s.start_desktop()
     s.start_game()
     s.start_play()
-    player = s.spawn("player", [s.args.player, s.window, "1", "40"], env=s.env)
+    player = s.spawn("player", [s.args.player, hex(s.window), "1", "40"], env=s.env)
     code = player.wait(45)
     log(player.stdout().decode(errors="replace"))
     check(code == 0, f"the player clears stage 1 (player status {code})")
@@ -324,27 +332,27 @@ def case_fullscreen(s):
 
 
 def close_request(s, how, window=None):
-    """The window manager's close: through openbox (wmctrl -c, as its close
-    button does) or sent straight to the window as WM_DELETE_WINDOW."""
+    """The window manager's close: through openbox (a pager's
+    _NET_CLOSE_WINDOW, which openbox carries out as its close button does) or
+    sent straight to the window as WM_DELETE_WINDOW."""
     w = window or s.window
     if how == "wm":
-        r = subprocess.run(["wmctrl", "-i", "-c", w], env=s.env, capture_output=True, timeout=10)
-        check(r.returncode == 0, f"wmctrl -c works ({r.stderr!r})")
+        s.x.net_close(w)
     else:
-        s.xt("delete", w)
-    s.xt("sync")
+        s.x.delete(w)
+    s.x.sync()
 
 
 def check_desktop_closes(s, other):
-    """openbox turns wmctrl -c and Alt+F4 into WM_DELETE_WINDOW for a window
-    that speaks the protocol: shown with a plain window of our own."""
-    before = int(s.xt("deletes")[0])
+    """openbox turns _NET_CLOSE_WINDOW and Alt+F4 into WM_DELETE_WINDOW for a
+    window that speaks the protocol: shown with a plain window of our own."""
+    before = deletes(s)
     close_request(s, "wm", other)
-    wait_until(lambda: int(s.xt("deletes")[0]) == before + 1, 3, 0.02,
-               "openbox to pass wmctrl -c on as WM_DELETE_WINDOW")
+    wait_until(lambda: deletes(s) == before + 1, 3, 0.02,
+               "openbox to pass _NET_CLOSE_WINDOW on as WM_DELETE_WINDOW")
     focus_on(s, other)
     s.combo("Alt_L", "F4")
-    wait_until(lambda: int(s.xt("deletes")[0]) == before + 2, 3, 0.02,
+    wait_until(lambda: deletes(s) == before + 2, 3, 0.02,
                "openbox to turn Alt+F4 into WM_DELETE_WINDOW")
     focus_on(s, s.window)
 
@@ -352,17 +360,21 @@ def check_desktop_closes(s, other):
 def focus_on(s, window):
     """Activates a window and waits until both the X server and openbox agree
     it has the focus (openbox applies key bindings to its own idea of it)."""
-    s.xt("activate", window)
-    wait_until(lambda: s.xt("focus")[0] == window and
-               s.xt("card", "root", "_NET_ACTIVE_WINDOW") == [str(int(window, 16))],
-               3, 0.005, f"window {window} to have the focus")
+    s.x.activate(window)
+    s.x.wait_active(window, 3)
+
+
+def deletes(s):
+    """The close requests our plain window has received so far."""
+    s.x.sync()
+    return s.x.other_deletes
 
 
 def case_close_button(s):
     s.start_desktop()
-    other = s.xt("other")[0]
+    other = s.x.other_window()
     s.start_game()
-    check("WM_DELETE_WINDOW" in s.xt("atoms", s.window, "WM_PROTOCOLS"),
+    check("WM_DELETE_WINDOW" in present(s.x.atoms(s.window, "WM_PROTOCOLS"), "WM_PROTOCOLS"),
           "the window takes WM_DELETE_WINDOW (or the window manager would kill it)")
     check_desktop_closes(s, other)
     for how in ("wm", "direct"):
@@ -385,7 +397,7 @@ def case_close_button(s):
 
 def case_alt_f4(s):
     s.start_desktop()
-    other = s.xt("other")[0]
+    other = s.x.other_window()
     s.start_game()
     check_desktop_closes(s, other)
     s.combo("Alt_L", "F4")
@@ -451,12 +463,10 @@ def case_maximise(s):
     must leave the window as it is, picture and game intact."""
     s.start_desktop()
     s.start_game()
-    allowed = s.xt("atoms", s.window, "_NET_WM_ALLOWED_ACTIONS")
+    allowed = present(s.x.atoms(s.window, "_NET_WM_ALLOWED_ACTIONS"), "_NET_WM_ALLOWED_ACTIONS")
     log("maximise offered by openbox:", "_NET_WM_ACTION_MAXIMIZE_HORZ" in allowed)
     before = s.geom()
-    r = subprocess.run(["wmctrl", "-i", "-r", s.window, "-b", "add,maximized_vert,maximized_horz"],
-                       env=s.env, capture_output=True, timeout=10)
-    check(r.returncode == 0, "wmctrl sends the maximise request")
+    s.x.net_state(s.window, "add", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")
     time.sleep(0.5)
     state, after = s.net_state(), s.geom()
     log(f"after the maximise request: state {sorted(state)}, geometry {after}")
@@ -466,8 +476,8 @@ def case_maximise(s):
     else:
         check(after == before, "refused: the window keeps its size and place")
         check_still_title(s, "after the maximise request")
-    subprocess.run(["wmctrl", "-i", "-r", s.window, "-b", "remove,maximized_vert,maximized_horz"],
-                   env=s.env, capture_output=True, timeout=10)
+    s.x.net_state(s.window, "remove", "_NET_WM_STATE_MAXIMIZED_VERT",
+                  "_NET_WM_STATE_MAXIMIZED_HORZ")
     time.sleep(0.3)
     check(windowed(s), "back to (or still) the 640 x 480 window")
     check_still_title(s, "after the maximise is undone")
@@ -477,20 +487,19 @@ def case_maximise(s):
 
 def case_wm_fullscreen(s):
     """What openbox does allow for this window: full screen asked through the
-    window manager (a pager, wmctrl -b add,fullscreen). The screen must then
+    window manager (a pager's _NET_WM_STATE request). The screen must then
     show the picture as Alt+Enter does, and go back intact."""
     s.start_desktop()
     s.start_game()
-    check("_NET_WM_ACTION_FULLSCREEN" in s.xt("atoms", s.window, "_NET_WM_ALLOWED_ACTIONS"),
+    check("_NET_WM_ACTION_FULLSCREEN" in present(s.x.atoms(s.window, "_NET_WM_ALLOWED_ACTIONS"),
+                                                 "_NET_WM_ALLOWED_ACTIONS"),
           "openbox offers full screen")
-    subprocess.run(["wmctrl", "-i", "-r", s.window, "-b", "add,fullscreen"], env=s.env,
-                   capture_output=True, timeout=10)
+    s.x.net_state(s.window, "add", "_NET_WM_STATE_FULLSCREEN")
     time.sleep(0.5)
     log(f"after the full-screen request: state {sorted(s.net_state())}, geometry {s.geom()}")
     s.wait_picture(scaled_fullscreen(s.expected_title_rgb()), 3,
                    "the title scaled 2 x 2 over the whole screen", screen=True)
-    subprocess.run(["wmctrl", "-i", "-r", s.window, "-b", "remove,fullscreen"], env=s.env,
-                   capture_output=True, timeout=10)
+    s.x.net_state(s.window, "remove", "_NET_WM_STATE_FULLSCREEN")
     wait_until(lambda: windowed(s), 3, 0.02, "the 640 x 480 window again")
     s.wait_picture(s.expected_title_rgb(), 3, "the title back in the window")
 
@@ -543,7 +552,7 @@ def case_toggles(s):
 def _unscaled_playing(s):
     try:
         pic = unscale(s.grab_screen())
-    except CaseFailed:
+    except Failure:
         return None  # caught between two frames being shown: look again
     return pic if s.status(pic) else None
 
@@ -552,7 +561,7 @@ def case_focus(s):
     """Focus taken away while Space is held: the charge stops at once and the
     jump goes off with what was charged, though Space stays down."""
     s.start_desktop()
-    other = s.xt("other")[0]
+    other = s.x.other_window()
     s.start_game()
     stage = s.start_play()
     wait_until(lambda: score_now(s) >= 3, 2, 0.01, "the ball to roll")
@@ -601,21 +610,21 @@ def _clear_trail(pic, stage):
 def case_minimise(s):
     s.start_desktop()
     s.start_game()
-    s.xt("iconify", s.window)
+    s.x.iconify(s.window)
     wait_until(lambda: not s.geom()[4], 3, 0.02, "the window to be minimised")
     time.sleep(0.3)
     check(s.alive(), "minimised on the title: the program runs on")
-    s.xt("activate", s.window)
+    s.x.activate(s.window)
     wait_until(lambda: s.geom()[4], 3, 0.02, "the window to be restored")
     s.wait_picture(s.expected_title_rgb(), 2, "the title after restoring")
 
     stage = s.start_play()
     wait_until(lambda: score_now(s) >= 5, 2, 0.01, "the ball to roll")
     a, t = score_now(s), time.monotonic()
-    s.xt("iconify", s.window)
+    s.x.iconify(s.window)
     wait_until(lambda: not s.geom()[4], 3, 0.02, "the window to be minimised")
     time.sleep(0.4)
-    s.xt("activate", s.window)
+    s.x.activate(s.window)
     wait_until(lambda: s.geom()[4], 3, 0.02, "the window to be restored")
     pic = wait_until(lambda: (lambda p: p if p and s.status(p) else None)(s.try_grab()), 2, 0.01,
                      "a readable picture after restoring")
@@ -640,7 +649,7 @@ def case_key_burst(s):
     rss = [s.game.rss_kb()]
     for i in range(BURSTS):
         t = time.monotonic()
-        s.xt("burst", 10000, 1 + i, timeout=60)
+        s.x.burst(10000, 1 + i)
         sent = time.monotonic() - t
         digested = s.game.wait_idle(20)
         log(f"burst {i + 1}: 10000 keys typed in {sent:.2f} s, digested {digested:.1f} s later")
@@ -654,7 +663,7 @@ def case_key_burst(s):
 
     s.start_play()
     t = time.monotonic()
-    s.xt("burst", 150, 99, 6, timeout=60)  # mashing: keys held 3-9 ms each
+    s.x.burst(150, 99, 6)  # mashing: keys held 3-9 ms each
     log(f"mashed 150 keys during play in {time.monotonic() - t:.2f} s")
     s.game.wait_idle(20)
     check(s.alive(), "the program survives the mashing")
@@ -691,7 +700,7 @@ def case_ending(s):
     while True:
         attempt += 1
         left = deadline - time.monotonic()
-        player = s.spawn(f"player{attempt}", [s.args.player, s.window, "10", str(int(left))])
+        player = s.spawn(f"player{attempt}", [s.args.player, hex(s.window), "10", str(int(left))])
         code = player.wait(left + 5)
         out = player.stdout().decode(errors="replace")
         log("\n".join(l for l in out.split("\n") if "cleared" in l or "crash" in l))

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks of what we ship: the desktop entry, the metainfo, the manual page,
 the hardened binary, the installed tree, the .deb and the tarball CPack makes,
-lintian's verdict on the .deb, and the .deb installed and started under Xvfb.
+lintian's verdict on the .deb, and the .deb installed and started on the
+shared harness's desktop (Xvfb and openbox).
 
 One subcommand per CTest test. Exit status 0 passes, 77 skips (the reason is
 printed), anything else fails. The Debian tools used here come from
@@ -11,7 +12,6 @@ import argparse
 import gzip
 import os
 import shutil
-import signal
 import struct
 import subprocess
 import sys
@@ -240,42 +240,6 @@ def cmd_lintian(args):
 # --- the package installed --------------------------------------------------
 
 
-class Processes:
-    """Children started here, stopped again however the test ends."""
-
-    def __init__(self):
-        self.children = []
-
-    def start(self, cmd, **kwargs):
-        print("& " + " ".join(cmd), flush=True)
-        child = subprocess.Popen(cmd, **kwargs)
-        self.children.append(child)
-        return child
-
-    def stop(self):
-        for child in reversed(self.children):
-            if child.poll() is None:
-                child.send_signal(signal.SIGTERM)
-                try:
-                    child.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    child.kill()
-                    child.wait()
-
-
-def start_xvfb(procs):
-    """An Xvfb on a display number it picks itself; returns ':N'."""
-    read_end, write_end = os.pipe()
-    procs.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                 "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as f:
-        number = f.readline().strip()
-    expect(number.isdigit(), "Xvfb did not report a display")
-    return ":" + number
-
-
 def wait_for(what, probe, seconds):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
@@ -286,28 +250,24 @@ def wait_for(what, probe, seconds):
     raise Failure("timed out waiting for " + what)
 
 
-def window_pixels(env, window):
-    """The window's client area as rows of (r, g, b); None while the window
-    cannot be read yet (it is found by name before it is mapped)."""
-    xwd = subprocess.run(["xwd", "-silent", "-id", window], stdout=subprocess.PIPE,
-                         stderr=subprocess.DEVNULL, env=env)
-    if xwd.returncode != 0:
-        return None
-    xwd = xwd.stdout
-    rgb = subprocess.run(["convert", "xwd:-", "-depth", "8", "rgb:-"], input=xwd,
-                         stdout=subprocess.PIPE, check=True).stdout
-    expect(len(rgb) == 640 * 480 * 3, "the window is not 640 x 480")
-    return lambda x, y: tuple(rgb[(y * 640 + x) * 3:(y * 640 + x) * 3 + 3])
-
-
-def shows_title(pixel):
+def shows_title(pic):
     """The title screen: "UPSWING" in the cells of row 28, the start panel's
     white border, and no top border (a stage would have one on row 0)."""
     white = (255, 255, 255)
-    title = sum(pixel(x, y) == white for x in range(296, 352) for y in range(216, 224))
-    border = all(pixel(x, 380) == white for x in range(212, 429))
-    top = any(pixel(x, 0) != (0, 0, 0) for x in range(640))
+    title = sum(pic.at(x, y) == white for x in range(296, 352) for y in range(216, 224))
+    border = all(pic.at(x, 380) == white for x in range(212, 429))
+    top = any(pic.at(x, 0) != (0, 0, 0) for x in range(640))
     return title > 40 and border and not top
+
+
+def title_shown(desktop, window):
+    """Whether the window shows the title; False while it cannot be read yet
+    (it is found by its class before it is mapped)."""
+    pic = desktop.grab(window)
+    if pic is None:
+        return False
+    expect((pic.width, pic.height) == (640, 480), "the window is not 640 x 480")
+    return shows_title(pic)
 
 
 def cmd_deb_install(args):
@@ -318,53 +278,42 @@ def cmd_deb_install(args):
     if "installed" in status and "not-installed" not in status:
         print("skipped: a package named upswing is already installed here; not touching it")
         return SKIP
-    for tool in ("Xvfb", "openbox", "xdotool", "xprop", "xwd", "convert"):
+    for tool in ("Xvfb", "openbox"):
         need(tool)
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    import harness
+
     deb, _ = package_paths(args.out, args.version)
-    procs = Processes()
     run(["dpkg", "-i", deb])
     try:
-        display = start_xvfb(procs)
-        env = dict(os.environ, DISPLAY=display)
-        env.pop("WAYLAND_DISPLAY", None)
-        procs.start(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with harness.Desktop(wm=True, prefix="upswing-deb-install-") as desktop:
+            x = desktop.x
+            print("& /usr/games/upswing", flush=True)
+            game = desktop.spawn("upswing", ["/usr/games/upswing"])
+            window = desktop.wait_window(20, game, viewable=False, wm_class=APP_ID)
+            wm_class, name = x.property(window, "WM_CLASS"), x.property(window, "WM_NAME")
+            print("WM_CLASS %r, WM_NAME %r" % (wm_class, name))
+            expect(wm_class == ("STRING", 8, ("%s\0%s\0" % (APP_ID, APP_ID)).encode()),
+                   "wrong WM_CLASS")
+            expect(name == ("STRING", 8, b"upswing"), 'the caption is not "upswing"')
+            wait_for("the title screen", lambda: title_shown(desktop, window), 20)
+            print("the installed upswing shows its title screen")
 
-        def wm_ready():
-            root = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
-                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-            return "window id" in root.stdout
-
-        wait_for("the window manager", wm_ready, 20)
-        game = procs.start(["/usr/games/upswing"], env=env)
-
-        def find_window():
-            found = subprocess.run(["xdotool", "search", "--class", APP_ID], env=env,
-                                   stdout=subprocess.PIPE, text=True).stdout.split()
-            return found[0] if found else None
-
-        window = wait_for("the game's window", find_window, 20)
-        props = run(["xprop", "-id", window, "WM_CLASS", "WM_NAME"], env=env).stdout
-        expect('WM_CLASS(STRING) = "%s", "%s"' % (APP_ID, APP_ID) in props, "wrong WM_CLASS")
-        expect('WM_NAME(STRING) = "upswing"' in props, 'the caption is not "upswing"')
-        wait_for("the title screen",
-             lambda: (pixels := window_pixels(env, window)) and shows_title(pixels), 20)
-        print("the installed upswing shows its title screen")
-
-        run(["xdotool", "windowactivate", "--sync", window], env=env, check=False)
-        # Esc typed on the title ends the game. Type it again if a key is
-        # lost on a busy machine: what is judged here is the exit status.
-        code = None
-        for attempt in range(1, 21):
-            run(["xdotool", "key", "Escape"], env=env)
-            try:
-                code = game.wait(timeout=0.5)
-                break
-            except subprocess.TimeoutExpired:
+            x.activate(window)
+            # Esc typed on the title ends the game. Type it again if a key is
+            # lost on a busy machine: what is judged here is the exit status.
+            code = None
+            for attempt in range(1, 21):
+                x.press("Escape")
+                code = game.wait(0.5)
+                if code is not None:
+                    break
                 print("still running after Esc number %d" % attempt)
-        expect(code is not None, "Esc on the title did not end the game")
-        expect(code == 0, "Esc on the title ended the game with status %d" % code)
+            expect(code is not None, "Esc on the title did not end the game")
+            expect(code == 0, "Esc on the title ended the game with status %d" % code)
+    except harness.Failure as failure:
+        raise Failure(str(failure))
     finally:
-        procs.stop()
         run(["dpkg", "--purge", "upswing"], check=False)
 
 

@@ -1,0 +1,22 @@
+"""A private desktop for tests that need a real X server: Xvfb on a display
+number it picks itself, openbox when asked, the processes a test starts (each
+in its own process group, all stopped at the end), one connection that
+types keys and reads pictures, and the 16 colours the program must show.
+
+    with Desktop(wm=True) as desktop:
+        game = desktop.spawn("upswing", [app])
+        window = desktop.wait_window(pid=game.pid)
+        desktop.x.press("space")
+        desktop.wait_picture(window, expected_rgb, "the title")
+
+tests/README.md says more. The X driver (harness.x) needs Debian's
+python3-xlib; everything else here is plain Python, so the display alone
+(python3 -m harness) starts on any interpreter.
+"""
+from .checks import Failure, check, log, wait_until
+from .desktop import Desktop
+from .pictures import BLACK, INDEX_OF, PALETTE, Picture, differences, rgb_of, scaled_2x
+from .processes import Process
+
+__all__ = ["BLACK", "Desktop", "Failure", "INDEX_OF", "PALETTE", "Picture", "Process",
+           "check", "differences", "log", "rgb_of", "scaled_2x", "wait_until"]

@@ -1,0 +1,28 @@
+"""How a desktop test says what went wrong, and how it waits for a change."""
+import time
+
+
+class Failure(Exception):
+    """A test's expectation that did not hold; the message says which."""
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def log(*parts):
+    print(*parts, flush=True)
+
+
+def wait_until(predicate, timeout, interval=0.02, what="condition"):
+    """Polls predicate until it returns something true and returns that; fails
+    after timeout seconds. A slow machine makes a test slower, not red."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)

@@ -1,0 +1,123 @@
+"""Processes a desktop test starts: each in a process group of its own, its
+output in files next to the test's other logs, stopped group and all at the
+end. A child also dies if the test itself is killed (PR_SET_PDEATHSIG), so a
+CTest timeout leaves no X server behind."""
+import ctypes
+import os
+import signal
+import subprocess
+import time
+
+from .checks import Failure
+
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+
+
+def _child_setup():
+    os.setsid()
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+class Process:
+    """One child. stdout and stderr go to NAME.out and NAME.err in folder
+    unless given (subprocess.PIPE, DEVNULL or a file)."""
+
+    def __init__(self, name, argv, env, folder, stdin=None, stdout=None, stderr=None,
+                 pass_fds=()):
+        self.name = name
+        self.out_path = os.path.join(folder, name + ".out")
+        self.err_path = os.path.join(folder, name + ".err")
+        files = []
+        if stdout is None:
+            stdout = open(self.out_path, "wb")
+            files.append(stdout)
+        if stderr is None:
+            stderr = open(self.err_path, "wb")
+            files.append(stderr)
+        self.popen = subprocess.Popen(
+            argv, env=env, preexec_fn=_child_setup, pass_fds=pass_fds,
+            stdin=subprocess.DEVNULL if stdin is None else stdin, stdout=stdout, stderr=stderr)
+        for f in files:
+            f.close()
+        self.pid = self.popen.pid
+        self.started = time.monotonic()
+
+    def alive(self):
+        return self.popen.poll() is None
+
+    def wait(self, timeout):
+        """The exit status, or None if it still runs after timeout seconds."""
+        try:
+            return self.popen.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    @property
+    def returncode(self):
+        return self.popen.returncode
+
+    def kill(self, sig=signal.SIGKILL):
+        """Sends sig to the process alone (not its group)."""
+        if self.alive():
+            os.kill(self.pid, sig)
+
+    def stop(self):
+        """Ends the process and everything in its group: SIGTERM, then SIGKILL."""
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            try:
+                os.killpg(self.pid, sig)
+            except ProcessLookupError:
+                break
+            if self.wait(1.0) is not None and not self._group_left():
+                break
+        self.wait(1.0)
+        for stream in (self.popen.stdin, self.popen.stdout, self.popen.stderr):
+            if stream:
+                stream.close()
+
+    def _group_left(self):
+        try:
+            os.killpg(self.pid, 0)
+            return True
+        except ProcessLookupError:
+            return False
+
+    def stdout(self):
+        return _read(self.out_path)
+
+    def stderr(self):
+        return _read(self.err_path)
+
+    def cpu_seconds(self):
+        with open(f"/proc/{self.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def wait_idle(self, timeout):
+        """Waits until the process has used no CPU for 0.2 s (it has digested
+        its input); returns the seconds that took."""
+        t, last = time.monotonic(), self.cpu_seconds()
+        while True:
+            time.sleep(0.2)
+            now = self.cpu_seconds()
+            if now - last <= 0.011:
+                return time.monotonic() - t
+            last = now
+            if time.monotonic() - t >= timeout:
+                raise Failure(f"{self.name} settles within {timeout} s")
+
+    def rss_kb(self):
+        with open(f"/proc/{self.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        return None
+
+
+def _read(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return b""
