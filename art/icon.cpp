@@ -1,6 +1,7 @@
 // Draws the icon by supersampling each pixel: straight edges sit on pixel
 // boundaries so the pillar and the ground stay sharp at 48 px, while the arc,
-// the ball and the tile's rounded corners are smoothed.
+// the ball and the tile's rounded corners are smoothed. A light grey rim and
+// a clear margin keep the black tile's shape visible on a dark panel.
 #include "art/icon.h"
 
 #include <algorithm>
@@ -16,12 +17,15 @@ struct Colour {
 constexpr Colour BLACK{0, 0, 0, 1};
 constexpr Colour WHITE{255, 255, 255, 1};
 constexpr Colour YELLOW{255, 255, 85, 1};  // the trail's colour in the game
+constexpr Colour GREY{170, 170, 170, 1};   // the palette's light grey
 constexpr Colour CLEAR{0, 0, 0, 0};
 
 constexpr int SUBSAMPLES = 4;  // per axis, per pixel
 constexpr int ARC_SEGMENTS = 64;
 
 // The picture, in fractions of the icon's side.
+constexpr double MARGIN = 1.0 / 32;  // clear, all round the tile
+constexpr double RIM = 1.0 / 64;     // at least a pixel
 constexpr double CORNER_RADIUS = 0.16;
 constexpr double GROUND_Y = 0.80;
 constexpr double PILLAR_LEFT = 0.56, PILLAR_RIGHT = 0.68;
@@ -56,6 +60,8 @@ class Picture {
   explicit Picture(int size) : size_(size) {
     // Pixel-aligned edges, in pixels, so that straight shapes stay crisp.
     const auto snap = [size](double f) { return std::round(f * size); };
+    margin_ = std::max(1.0, snap(MARGIN));
+    rim_ = std::max(1.0, RIM * size);
     ground_top_ = snap(GROUND_Y);
     ground_bottom_ = ground_top_ + std::max(1.0, snap(GROUND_THICKNESS));
     pillar_left_ = snap(PILLAR_LEFT);
@@ -73,7 +79,9 @@ class Picture {
 
   // The colour at a point given in pixels, the top layer winning.
   Colour at(Point p) const {
-    if (!inside_tile(p)) return CLEAR;
+    const double depth = depth_in_tile(p);
+    if (depth < 0) return CLEAR;
+    if (depth < rim_) return GREY;
     const double bx = p.x - ball_.x, by = p.y - ball_.y;
     if (bx * bx + by * by <= ball_radius_ * ball_radius_) return YELLOW;
     if (near_trail(p)) return YELLOW;
@@ -85,12 +93,16 @@ class Picture {
   }
 
  private:
-  bool inside_tile(Point p) const {
+  // How far inside the rounded tile's edge a point lies; negative outside.
+  double depth_in_tile(Point p) const {
     const double r = CORNER_RADIUS * size_;
-    const double cx = std::clamp(p.x, r, size_ - r);
-    const double cy = std::clamp(p.y, r, size_ - r);
-    const double dx = p.x - cx, dy = p.y - cy;
-    return dx * dx + dy * dy <= r * r;
+    const double low = margin_ + r, high = size_ - margin_ - r;
+    const double cx = std::clamp(p.x, low, high);
+    const double cy = std::clamp(p.y, low, high);
+    if (cx == p.x && cy == p.y) {  // the straight part: the nearest side
+      return std::min({p.x - margin_, size_ - margin_ - p.x, p.y - margin_, size_ - margin_ - p.y});
+    }
+    return r - std::hypot(p.x - cx, p.y - cy);
   }
 
   bool near_trail(Point p) const {
@@ -111,6 +123,7 @@ class Picture {
   }
 
   int size_;
+  double margin_, rim_;
   double ground_top_, ground_bottom_, pillar_left_, pillar_right_, gap_top_, gap_bottom_;
   std::array<Point, ARC_SEGMENTS + 1> arc_{};
   Point ball_{};

@@ -86,6 +86,28 @@ TEST_P(IconAtSize, BlackTileWithTransparentCornersAndGround) {
   EXPECT_TRUE(ground);
 }
 
+// On a dark panel a black tile would vanish into it: walking in from the
+// middle of each side, past a clear margin, the first solid pixel must show
+// light over black.
+TEST_P(IconAtSize, LightRimAndMarginShowTheTileOnBlack) {
+  const Icon icon(GetParam());
+  const int n = icon.size(), mid = n / 2;
+  const struct {
+    int x, y, dx, dy;
+  } sides[] = {{0, mid, 1, 0}, {n - 1, mid, -1, 0}, {mid, 0, 0, 1}, {mid, n - 1, 0, -1}};
+  for (const auto& side : sides) {
+    EXPECT_EQ(icon.at(side.x, side.y).a, 0) << "no clear margin at " << side.x << "," << side.y;
+    int x = side.x, y = side.y;
+    for (int step = 0; step < mid && icon.at(x, y).a < 128; ++step) {
+      x += side.dx;
+      y += side.dy;
+    }
+    const Rgba c = icon.at(x, y);
+    const int over_black = (c.r + c.g + c.b) * c.a / (3 * 255);
+    EXPECT_GE(over_black, 100) << "the rim at " << x << "," << y << " is too dark on black";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, IconAtSize, ::testing::Values(16, 32, 48, 64, 128, 256));
 
 // --- PNG writer against ImageMagick --------------------------------------
