@@ -1,0 +1,35 @@
+// --help and --version: the questions a packager or a shell asks a program
+// without wanting a window. Only the first argument is looked at.
+#include "app/command_line.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* USAGE =
+    "Usage: upswing [--help | --version]\n"
+    "\n"
+    "A one-button arcade game. Hold Space to charge a jump and release it to\n"
+    "leap through the gap in each pillar. Esc quits; Alt+Enter switches\n"
+    "between the window and full screen.\n"
+    "\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "Any other argument is ignored. See upswing(6).\n";
+
+}  // namespace
+
+std::optional<int> answer_command_line(int argc, char** argv) {
+  if (argc < 2) return std::nullopt;
+  const char* first = argv[1];
+  if (std::strcmp(first, "--help") == 0) {
+    std::fputs(USAGE, stdout);
+  } else if (std::strcmp(first, "--version") == 0) {
+    std::printf("upswing %s\n", UPSWING_VERSION);
+  } else {
+    return std::nullopt;
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
