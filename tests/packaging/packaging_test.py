@@ -101,17 +101,52 @@ def cmd_desktop(args):
 
 def cmd_metainfo(args):
     need("appstreamcli")
-    run(["appstreamcli", "validate", "--no-net", "--explain", args.file])
+    result = run(["appstreamcli", "validate", "--pedantic", "--no-net", "--explain", args.file],
+                 check=False)
+    # The one note left is about the id's capitals, the id we chose.
+    tags = [line.split()[2] for line in result.stdout.splitlines()
+            if line[:3] in ("E: ", "W: ", "I: ", "P: ")]
+    expect(result.returncode == 0 and tags == ["cid-contains-uppercase-letter"],
+           "appstreamcli reports %s" % tags)
+    with open(args.file, encoding="utf-8") as f:
+        metainfo = f.read()
+    summary = metainfo.split("<summary>")[1].split("</summary>")[0]
+    # Software centres cut longer summaries.
+    expect(len(summary) <= 35, "the summary has %d characters, over 35" % len(summary))
+    controls = [c.split("</control>")[0] for c in metainfo.split("<control>")[1:]]
+    expect(controls == ["keyboard"], "the metainfo supports %s" % controls)
+
+
+def readme_behaviours(readme):
+    """The README's list of deliberate behaviours, one plain sentence each."""
+    with open(readme, encoding="utf-8") as f:
+        text = f.read()
+    start = text.index("### Deliberate behaviours that look like bugs")
+    section = text[start:text.index("\n## ", start)]
+    items = [" ".join(item.split()) for item in section.split("\n- ")[1:]]
+    return [item.replace("`", "").replace("**", "") for item in items]
 
 
 def cmd_manual(args):
     need("man")
+    need("groff")
     # Lintian runs the same check on the packaged page.
     result = run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", args.page],
                  env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80"))
     expect("warning" not in result.stdout.lower(), "groff warns about the manual page")
+    # The page as plain text on one long line per paragraph, to be searched.
+    text = subprocess.run(["groff", "-man", "-Tascii", "-rLL=5000n", "-P-c", "-P-b", "-P-u",
+                           args.page], stdout=subprocess.PIPE, check=True, text=True).stdout
+    text = " ".join(text.split())
+    for item in readme_behaviours(args.readme):
+        expect(item in text, "the manual page does not say, as the README does: " + item)
     # The page quotes the report the program really writes when it cannot
-    # open its screen; the program decides it, so ask the program.
+    # open its screen, and its version; the program decides both, so ask it.
+    version = subprocess.run([args.binary, "--version"], stdout=subprocess.PIPE, text=True,
+                             timeout=30).stdout.strip()
+    expect("--version Print the version (%s)" % version in text,
+           "the manual page does not quote the version: " + version)
+    expect("--help Print a short usage" in text, "the manual page does not document --help")
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     env.update(SDL_VIDEODRIVER="x11", ASAN_OPTIONS="detect_leaks=0")
     result = subprocess.run([args.binary], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -124,6 +159,42 @@ def cmd_manual(args):
         page = f.read()
     print("report: " + report[0])
     expect("\n" + report[0] + "\n" in page, "the manual page does not quote: " + report[0])
+
+
+def cmd_command_line(args):
+    """--help and --version answer without a window; anything else is left
+    to the game, which ignores it and tries to open its screen."""
+    # No display: a program that tries to open a window ends with status 1.
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update(SDL_VIDEODRIVER="x11", ASAN_OPTIONS="detect_leaks=0")
+    cases = [  # arguments, exit status, what standard output starts with
+        (["--help"], 0, "Usage: upswing [--help | --version]\n"),
+        (["--version"], 0, "upswing %s\n" % args.version),
+        (["--version", "--help"], 0, "upswing %s\n" % args.version),
+        (["-h"], 1, ""),
+        (["--fullscreen"], 1, ""),
+        (["play", "--help"], 1, ""),
+    ]
+    for argv, status, output in cases:
+        result = subprocess.run([args.binary] + argv, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=env, timeout=30, text=True)
+        print("upswing %s: status %d, %d bytes out" % (" ".join(argv), result.returncode,
+                                                      len(result.stdout)))
+        expect(result.returncode == status, "upswing %s exited with %d, not %d"
+               % (" ".join(argv), result.returncode, status))
+        expect(result.stdout.startswith(output), "upswing %s printed %r" % (" ".join(argv),
+                                                                             result.stdout))
+        if status == 0:
+            expect(result.stderr == "", "upswing %s wrote to stderr: %r" % (" ".join(argv),
+                                                                            result.stderr))
+        else:
+            expect("Aborting due to runtime error" in result.stderr,
+                   "upswing %s did not go on to open the screen" % " ".join(argv))
+    # An answer that cannot be written is a failure, not a silent success.
+    with open("/dev/full", "w") as full:
+        status = subprocess.run([args.binary, "--version"], stdout=full, env=env,
+                                timeout=30).returncode
+    expect(status == 1, "upswing --version into a full disk exited with %d, not 1" % status)
 
 
 def cmd_hardening(args):
@@ -192,24 +263,55 @@ def deb_architecture():
     return run(["dpkg", "--print-architecture"]).stdout.strip()
 
 
+def cpack(args, out):
+    """Makes both packages as a packager would, SOURCE_DATE_EPOCH unset."""
+    shutil.rmtree(out, ignore_errors=True)
+    env = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
+    run(["cpack", "-G", "DEB;TGZ", "-B", out, "--config",
+         os.path.join(args.build_dir, "CPackConfig.cmake")], cwd=args.build_dir, env=env)
+    paths = package_paths(out, args.version)
+    for path in paths:
+        expect(os.path.isfile(path), "cpack made no " + path)
+    return paths
+
+
+def same_bytes(a, b):
+    with open(a, "rb") as f, open(b, "rb") as g:
+        return f.read() == g.read()
+
+
 def cmd_cpack(args):
     if args.skip:
         print("skipped: " + args.skip)
         return SKIP
     need("dpkg-shlibdeps")
-    shutil.rmtree(args.out, ignore_errors=True)
-    run(["cpack", "-G", "DEB;TGZ", "-B", args.out, "--config",
-         os.path.join(args.build_dir, "CPackConfig.cmake")], cwd=args.build_dir)
-    for path in package_paths(args.out, args.version):
-        expect(os.path.isfile(path), "cpack made no " + path)
+    need("file")
+    first = cpack(args, args.out)
+    # Packed again a while later from files that look freshly built, the
+    # packages must not change: nothing of the time they were made in them.
+    time.sleep(1.1)
+    for path in [os.path.join(args.build_dir, "app", "upswing")] + [
+            os.path.join(args.build_dir, "packaging", n) for n in ("upswing.6.gz", "changelog.gz")]:
+        os.utime(path)
+    with tempfile.TemporaryDirectory(prefix="upswing-again-") as again:
+        second = cpack(args, again)
+        for a, b in zip(first, second):
+            expect(same_bytes(a, b), "two packings of one build differ: " + os.path.basename(a))
+    print("packed twice, byte for byte the same")
 
 
 def cmd_deb_contents(args):
     deb, tgz = package_paths(args.out, args.version)
     need("dpkg-deb")
     depends = run(["dpkg-deb", "--field", deb, "Depends"]).stdout
-    # dpkg-shlibdeps computes this from the binary's own needs.
+    # dpkg-shlibdeps computes this from the binary's own needs: the C++
+    # runtime too, unless it is linked in.
     expect("libsdl2-2.0-0" in depends, "the .deb does not depend on libsdl2-2.0-0")
+    shared_runtime = "libstdc++6" in depends
+    expect(shared_runtime != args.static_runtime,
+           "Depends %s libstdc++6 with the C++ runtime %s" % (
+               "names" if shared_runtime else "lacks",
+               "linked in" if args.static_runtime else "shared"))
     with tempfile.TemporaryDirectory(prefix="upswing-deb-") as root:
         run(["dpkg-deb", "-x", deb, root])
         found = [f for f in listed_files(root)]
@@ -230,11 +332,21 @@ def cmd_deb_contents(args):
                           [top + "/" + f for f in INSTALLED_FILES + ["bin/upswing"]], tgz)
 
 
+# What lintian must say of a package with no maintainer's address: the
+# project has none, and inventing one would be worse.
+WITHOUT_ADDRESS = {"malformed-contact", "syntax-error-in-debian-changelog"}
+
+
 def cmd_lintian(args):
     need("lintian")
     deb, _ = package_paths(args.out, args.version)
-    # Warnings fail too: none are left, and a new one should be looked at.
-    run(["lintian", "--fail-on", "error,warning", "--display-info", "--pedantic", deb])
+    result = run(["lintian", "--fail-on", "none", "--display-info", "--pedantic", deb])
+    tags = {line.split()[2] for line in result.stdout.splitlines()
+            if line[:3] in ("E: ", "W: ", "I: ", "P: ", "X: ")}
+    allowed = set() if args.maintainer else WITHOUT_ADDRESS
+    # Warnings and notes fail too: none are left, and a new one should be
+    # looked at.
+    expect(tags <= allowed, "lintian reports %s" % sorted(tags - allowed))
 
 
 # --- the package installed --------------------------------------------------
@@ -270,26 +382,43 @@ def title_shown(desktop, window):
     return shows_title(pic)
 
 
+def package_status(name):
+    """dpkg's word for a package on this machine: installed, not-installed..."""
+    result = run(["dpkg-query", "-W", "-f=${db:Status-Status}", name], check=False)
+    return result.stdout.strip() or "not-installed"
+
+
+def check_dependencies(deb, binary):
+    """Every package the .deb depends on is here, and the binary, run from
+    wherever it was unpacked, finds every library it links."""
+    depends = run(["dpkg-deb", "--field", deb, "Depends"]).stdout
+    for clause in depends.split(","):
+        names = [alt.split("(")[0].strip() for alt in clause.split("|")]
+        expect(any(package_status(n) == "installed" for n in names),
+               "the .deb depends on %s, which is not installed here" % clause.strip())
+    ldd = run(["ldd", binary]).stdout
+    expect("not found" not in ldd, "the packaged binary misses a library")
+
+
 def cmd_deb_install(args):
-    if os.geteuid() != 0:
-        print("skipped: installing the .deb needs root (dpkg -i)")
-        return SKIP
-    status = run(["dpkg-query", "-W", "-f=${Status}", "upswing"], check=False).stdout
-    if "installed" in status and "not-installed" not in status:
-        print("skipped: a package named upswing is already installed here; not touching it")
-        return SKIP
+    # The package is unpacked into a throwaway tree, never installed: a test
+    # run leaves the machine's package set as it was.
+    before = package_status("upswing")
     for tool in ("Xvfb", "openbox"):
         need(tool)
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     import harness
 
     deb, _ = package_paths(args.out, args.version)
-    run(["dpkg", "-i", deb])
+    tree = tempfile.mkdtemp(prefix="upswing-root-")
     try:
+        run(["dpkg-deb", "-x", deb, tree])
+        binary = os.path.join(tree, "usr/games/upswing")
+        check_dependencies(deb, binary)
         with harness.Desktop(wm=True, prefix="upswing-deb-install-") as desktop:
             x = desktop.x
-            print("& /usr/games/upswing", flush=True)
-            game = desktop.spawn("upswing", ["/usr/games/upswing"])
+            print("& " + binary, flush=True)
+            game = desktop.spawn("upswing", [binary])
             window = desktop.wait_window(20, game, viewable=False, wm_class=APP_ID)
             wm_class, name = x.property(window, "WM_CLASS"), x.property(window, "WM_NAME")
             print("WM_CLASS %r, WM_NAME %r" % (wm_class, name))
@@ -297,7 +426,7 @@ def cmd_deb_install(args):
                    "wrong WM_CLASS")
             expect(name == ("STRING", 8, b"upswing"), 'the caption is not "upswing"')
             wait_for("the title screen", lambda: title_shown(desktop, window), 20)
-            print("the installed upswing shows its title screen")
+            print("the packaged upswing shows its title screen")
 
             x.activate(window)
             # Esc typed on the title ends the game. Type it again if a key is
@@ -314,7 +443,9 @@ def cmd_deb_install(args):
     except harness.Failure as failure:
         raise Failure(str(failure))
     finally:
-        run(["dpkg", "--purge", "upswing"], check=False)
+        shutil.rmtree(tree, ignore_errors=True)
+    after = package_status("upswing")
+    expect(after == before, "the package upswing was %s before the test, %s after" % (before, after))
 
 
 def main():
@@ -326,7 +457,11 @@ def main():
     p.add_argument("file")
     p = sub.add_parser("manual")
     p.add_argument("--page", required=True)
+    p.add_argument("--readme", required=True)
     p.add_argument("--binary", required=True)
+    p = sub.add_parser("command-line")
+    p.add_argument("--binary", required=True)
+    p.add_argument("--version", required=True)
     p = sub.add_parser("hardening")
     p.add_argument("--binary", required=True)
     p.add_argument("--skip", default="")
@@ -338,6 +473,8 @@ def main():
         p.add_argument("--out", required=True)
         p.add_argument("--version", required=True)
         p.add_argument("--skip", default="")
+        p.add_argument("--maintainer", default="")
+        p.add_argument("--static-runtime", type=int, default=1)
     args = parser.parse_args()
     handler = globals()["cmd_" + args.command.replace("-", "_")]
     try:
