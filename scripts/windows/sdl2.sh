@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds SDL2 for 64-bit Windows once, from Debian's own source package of the
+# SDL2 the Linux build uses, into a cache outside the clone keyed by its
+# version. Prints the install prefix. Fetches through a private apt
+# configuration that adds the deb-src line, so the system's stays untouched.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+# The Linux build's SDL2 decides the version: one SDL2 for every desktop.
+debver=$(dpkg-query -W -f='${Version}' libsdl2-dev)
+version=${debver%%+*}
+cache=${UPSWING_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/upswing}
+prefix=$cache/sdl2-$version-mingw64
+if [[ -f $prefix/.complete ]]; then
+  echo "$prefix"
+  exit 0
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# apt's _apt user downloads into these, so they must be readable by it.
+chmod 755 "$work"
+mkdir -p "$work/sources" "$work/lists/partial" "$work/cache/archives/partial"
+# The deb-src twin of each deb entry the system already uses for bookworm.
+cat >"$work/sources/src.sources" <<SRC
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: $(. /etc/os-release && echo "$VERSION_CODENAME")
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+apt_private=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work/sources"
+  -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache")
+{
+  apt-get "${apt_private[@]}" update
+  (cd "$work" && apt-get "${apt_private[@]}" source --download-only "libsdl2=$debver")
+  dpkg-source -x "$work"/libsdl2_*.dsc "$work/src"
+} >&2
+
+jobs=${UPSWING_JOBS:-$(nproc)}
+cmake -S "$work/src" -B "$work/build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$work/install" \
+  -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=OFF >&2
+cmake --build "$work/build" -j "$jobs" >&2
+cmake --install "$work/build" >&2
+# The pkg-config and sdl2-config files name the build folder; CMake's
+# package files are relocatable and are all the cross-build reads.
+rm -rf "$work/install/lib/pkgconfig" "$work/install/bin/sdl2-config" "$work/install/share/aclocal"
+cp "$work/src/LICENSE.txt" "$work/install/LICENSE-SDL2.txt"
+touch "$work/install/.complete"
+
+# Move into place in one step, so an interrupted build leaves no half cache.
+mkdir -p "$cache"
+rm -rf "$prefix"
+mv "$work/install" "$prefix"
+echo "$prefix"
