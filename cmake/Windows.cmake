@@ -1,0 +1,8 @@
+# Windows builds: every program carries its own C and C++ runtime and thread
+# library (-static), so upswing.exe needs only SDL2.dll beside it and the test
+# programs run under Wine with nothing else installed. SDL2 stays a DLL: it is
+# linked through its import library, which -static does not change.
+if(NOT WIN32)
+  return()
+endif()
+add_link_options(-static)
