@@ -6,7 +6,6 @@
 #include <cstddef>
 
 #include "art/icon.h"
-#include "art/png.h"
 
 namespace ico {
 namespace {
@@ -63,7 +62,7 @@ std::vector<std::uint8_t> encode_icon() {
   std::vector<std::vector<std::uint8_t>> images;
   for (const int size : kSizes) {
     const std::vector<std::uint8_t> rgba = draw(size);
-    images.push_back(size >= 256 ? png::encode_rgba(size, size, rgba.data()) : bitmap(size, rgba));
+    images.push_back(bitmap(size, rgba));
   }
 
   const std::size_t count = images.size();

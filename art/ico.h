@@ -1,7 +1,7 @@
 // The Windows icon file (.ico) of the program's icon: one image for each size
-// Windows asks for, small ones as 32-bit bitmaps with their transparency
-// mask, 256 px as PNG (what Windows expects at that size), so Explorer, the
-// taskbar and the title bar each find one drawn for their size.
+// Windows asks for, so Explorer, the taskbar and the title bar each find one
+// drawn for their size. Every image is a 32-bit bitmap with its transparency
+// mask (PNG images would need libpng in the Windows build, which has none).
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 # there the writer is compiled a second time for this machine with its own
 # C++ compiler (c++, or UPSWING_HOST_CXX).
 set(UPSWING_ICO ${CMAKE_BINARY_DIR}/icons/upswing.ico)
-set(ico_sources icon.cpp ico.cpp png.cpp deflate.cpp write_ico.cpp)
+set(ico_sources icon.cpp ico.cpp write_ico.cpp)
 list(TRANSFORM ico_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 if(CMAKE_CROSSCOMPILING)

@@ -6,3 +6,5 @@ if(NOT WIN32)
   return()
 endif()
 add_link_options(-static)
+# The resource compiler, for upswing.exe's icon and version resources.
+enable_language(RC)

@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-release}
+# The Windows build has its own dependencies and runs its tests under Wine.
+[[ $preset == windows ]] && exec scripts/windows.sh test
 scripts/setup.sh play test
 cmake --preset "$preset"
 cmake --build --preset "$preset"

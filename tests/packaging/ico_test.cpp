@@ -1,6 +1,6 @@
-// The Windows .ico: its directory points at one image for each size, the
-// bitmap images hold the icon's own pixels (bottom-up, BGRA) with a mask
-// that agrees with their alpha, and the large one is a PNG.
+// The Windows .ico: its directory points at one image for each size, and
+// each image holds the icon's own pixels (bottom-up, BGRA) with a mask that
+// agrees with their alpha.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -47,17 +47,11 @@ TEST(WindowsIcon, DirectoryCoversTheFileWithOneImageForEachSize) {
     next = entries[i].offset + entries[i].length;
   }
   EXPECT_EQ(next, file.size());
-  const Entry& big = entries.back();
-  const std::uint8_t png_signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  for (std::size_t i = 0; i < sizeof png_signature; ++i) {
-    EXPECT_EQ(file.at(big.offset + i), png_signature[i]);
-  }
 }
 
 TEST(WindowsIcon, BitmapsHoldTheIconsPixelsAndAMatchingMask) {
   const std::vector<std::uint8_t> file = ico::encode_icon();
   for (const Entry& e : directory(file)) {
-    if (e.size >= 256) continue;
     SCOPED_TRACE(e.size);
     const int n = e.size;
     ASSERT_EQ(le(file, e.offset, 4), 40u);
