@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The Windows build: installs what is missing, builds SDL2 and GoogleTest for
+# Windows once (cached outside the clone, see scripts/windows/), cross-builds
+# UPSWING with mingw-w64 and makes upswing-<version>-windows-x64.zip in
+# build-windows/. `scripts/windows.sh test` then runs its tests under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+what=${1:-zip}
+[[ $what == zip || $what == test ]] || { echo "usage: scripts/windows.sh [zip|test]" >&2; exit 2; }
+
+scripts/setup.sh play windows
+sdl2=$(scripts/windows/sdl2.sh)
+gtest=$(scripts/windows/gtest.sh)
+export UPSWING_WINDOWS_DEPS="$sdl2;$gtest"
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+(cd build-windows && cpack -G ZIP >/dev/null)
+ls -l build-windows/upswing-*-windows-x64.zip
+
+if [[ $what == test ]]; then
+  tests/wine/run.sh build-windows --output-on-failure -j2 --timeout 300
+fi
