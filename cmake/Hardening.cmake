@@ -1,9 +1,31 @@
-# Hardened build by default: PIE, stack protector, _FORTIFY_SOURCE, full
-# RELRO with BIND_NOW, and CET/stack-clash protection where the compiler has
-# them. Included before any target, so it applies to everything we build.
-# It adds no warnings; -Werror stays as the root file sets it.
+# Hardened build by default: stack protector and _FORTIFY_SOURCE everywhere;
+# on ELF systems PIE, full RELRO with BIND_NOW, and CET/stack-clash
+# protection where the compiler has them; on Windows a relocatable image
+# with 64-bit ASLR and DEP (mingw's linker links no PIE and knows no RELRO).
+# Included before any target, so it applies to everything we build. It adds
+# no warnings; -Werror stays as the root file sets it.
 option(UPSWING_HARDEN "Build with the usual hardening flags (PIE, RELRO, stack protector...)" ON)
 if(NOT UPSWING_HARDEN)
+  return()
+endif()
+
+add_compile_options(-fstack-protector-strong)
+
+# _FORTIFY_SOURCE needs optimisation (glibc warns without it, and -Werror
+# would make that fatal) and gets in the sanitizers' way, so it is used only
+# in the optimised configurations without sanitizers. -U first: some
+# compilers predefine it.
+if(NOT UPSWING_SANITIZE)
+  set(optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
+  add_compile_options($<${optimised}:-U_FORTIFY_SOURCE> $<${optimised}:-D_FORTIFY_SOURCE=2>)
+endif()
+
+if(WIN32)
+  # mingw's stack protector and checked string calls live in libssp, which
+  # the compiler driver links only when told at link time too. Windows
+  # already probes every large stack frame page by page.
+  add_link_options(-fstack-protector-strong)
+  add_link_options(LINKER:--dynamicbase LINKER:--nxcompat LINKER:--high-entropy-va)
   return()
 endif()
 
@@ -16,7 +38,6 @@ if(NOT CMAKE_CXX_LINK_PIE_SUPPORTED)
 endif()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
-add_compile_options(-fstack-protector-strong)
 foreach(flag -fstack-clash-protection -fcf-protection)
   string(MAKE_C_IDENTIFIER "UPSWING_HAS${flag}" var)
   check_cxx_compiler_flag(${flag} ${var})
@@ -24,14 +45,5 @@ foreach(flag -fstack-clash-protection -fcf-protection)
     add_compile_options(${flag})
   endif()
 endforeach()
-
-# _FORTIFY_SOURCE needs optimisation (glibc warns without it, and -Werror
-# would make that fatal) and gets in the sanitizers' way, so it is used only
-# in the optimised configurations without sanitizers. -U first: some
-# compilers predefine it.
-if(NOT UPSWING_SANITIZE)
-  set(optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
-  add_compile_options($<${optimised}:-U_FORTIFY_SOURCE> $<${optimised}:-D_FORTIFY_SOURCE=2>)
-endif()
 
 add_link_options(LINKER:-z,relro LINKER:-z,now)
