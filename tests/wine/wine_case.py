@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""The Windows build's real programs under Wine, on the shared desktop
+harness (Xvfb with openbox): the end-to-end cases of tests/e2e where Wine
+must behave as Linux does, plus what only the Windows build can get wrong.
+Each case starts its own desktop; all of them use the Wine prefix that
+tests/wine/run.sh made (WINEPREFIX), one case at a time.
+
+  wine_case.py CASE --wine emulator.sh --app upswing.exe --font wine_font.exe
+               --title wine_title.exe --probe wine_probe.exe --source <repository>
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "e2e"))
+import run_case  # noqa: E402
+import session  # noqa: E402
+from session import H, W, Failure, check, log, rgb_of, wait_until  # noqa: E402
+
+# What a Windows program needs of the test's environment: the private prefix
+# and how Wine is to run in it.
+WINE_VARIABLES = ("WINEPREFIX", "WINEARCH", "WINEDEBUG", "WINEDLLOVERRIDES")
+# The key the platform queues for the window's close button: 255 then "k".
+CLOSE_KEY = "255 107"
+
+
+def wine_output(args, *argv):
+    """Runs a console program of the build under Wine; its standard output."""
+    return subprocess.run([args.wine, *argv], check=True, capture_output=True, timeout=60).stdout
+
+
+def load_font(args):
+    lines = wine_output(args, args.font).decode().split()
+    check(len(lines) == 256, "font dump has 256 glyphs")
+    return [tuple(bytes.fromhex(line)) for line in lines]
+
+
+class WineSession(session.Session):
+    """The e2e session with upswing.exe started under Wine."""
+
+    def __init__(self, args):
+        font = load_font(args)
+        session.load_font = lambda tool: font  # the Windows font dump, read above
+        super().__init__(args)
+        self.env.update({k: os.environ[k] for k in WINE_VARIABLES if k in os.environ})
+
+    def start_game(self, wait_title=True):
+        self.game = self.spawn("upswing", [self.args.wine, self.args.app])
+        # Wine's first window on a new display takes a while (its explorer starts).
+        self.window = self.desktop.wait_window(40, self.game, name="upswing")
+        log(f"game pid {self.game.pid}, window {self.window:#x}")
+        if wait_title:
+            self.wait_picture(self.expected_title_rgb(), 15, "the title screen")
+        return self.window
+
+
+def headless_title(args):
+    """The title page as the Windows build's headless backend draws it."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "title.bin")
+        wine_output(args, args.title, path)
+        with open(path, "rb") as f:
+            page = f.read()
+    check(len(page) == W * H, f"the title page has {W} x {H} pixels")
+    return page
+
+
+def case_window(s):
+    """Caption, client size, icon, and the title exactly as the headless backend draws it."""
+    page = headless_title(s.args)
+    check(rgb_of(page) == s.expected_title_rgb(),
+          "the headless title is the one the e2e cases expect")
+    s.start_desktop()
+    s.start_game(wait_title=False)
+    w = s.window
+    check(s.x.text(w, "_NET_WM_NAME") == "upswing", "caption is upswing (upswing.exe, no extension)")
+    width, height = s.geom()[2:4]
+    check((width, height) == (W, H), f"client area is 640 x 480 (got {width} x {height})")
+    s.wait_picture(rgb_of(page), 15, "the title, pixel for pixel the headless backend's")
+    icon = s.x.cardinals(w, "_NET_WM_ICON") or []
+    check(len(icon) > 2 and icon[0] * icon[1] + 2 <= len(icon), "the window has an icon")
+    log(f"icon: {icon[0]} x {icon[1]} first of {len(icon)} cardinals")
+    s.tap("Escape", 20)
+    code = s.wait_exit(10)
+    check(code == 0, f"Esc typed on the title ends with status 0 (got {code})")
+
+
+class Probe:
+    """wine_probe.exe (the x11 tests' probe, built for Windows): prints each
+    key it takes, one line each, and a "q" ends it."""
+
+    def __init__(self, s):
+        self.s = s
+        self.process = s.spawn("probe", [s.args.wine, s.args.probe])
+        self.window = s.desktop.wait_window(40, self.process, name="wine_probe")
+
+    def keys(self):
+        return [line.strip() for line in self.process.stdout().decode().splitlines() if line.strip()]
+
+    def wait_keys(self, expected, what, timeout=5):
+        wait_until(lambda: self.keys() == expected, timeout, 0.02,
+                   f"{what}: keys {expected} (have {self.keys()})")
+
+
+def case_close_keys(s):
+    """The close button queues its key and does not close; Alt+F4 does neither."""
+    s.start_desktop()
+    probe = Probe(s)
+    s.x.focus(probe.window)
+    s.tap("a")
+    probe.wait_keys(["97"], "a typed key reaches the program")
+    for n, how in enumerate(("wm", "direct"), 2):
+        run_case.close_request(s, how, probe.window)
+        probe.wait_keys(["97"] + [CLOSE_KEY] * (n - 1), f"the close request ({how})")
+        check(probe.process.alive() and s.x.exists(probe.window),
+              f"the close request ({how}) leaves the window open")
+    s.combo("Alt_L", "F4")
+    s.tap("b")
+    probe.wait_keys(["97", CLOSE_KEY, CLOSE_KEY, "98"], "Alt+F4 queues nothing")
+    check(probe.process.alive() and s.x.exists(probe.window), "Alt+F4 leaves the window open")
+    s.tap("q")
+    check(probe.process.wait(10) == 0, "the probe ends on q")
+
+
+CASES = {
+    "window": case_window,
+    "close_keys": case_close_keys,
+    # The e2e cases themselves, on upswing.exe.
+    "no_display": run_case.case_no_display,
+    "stage_crash": run_case.case_stage_crash,
+    "close_button": run_case.case_close_button,
+    "alt_f4": run_case.case_alt_f4,
+    "fullscreen": run_case.case_fullscreen,
+}
+
+
+def main():
+    import argparse
+    import signal
+
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--seconds", type=float, default=90)
+    for a in ("wine", "app", "font", "title", "probe", "source"):
+        parser.add_argument("--" + a, required=True)
+    args = parser.parse_args()
+    args.player = None
+    check("WINEPREFIX" in os.environ, "a private Wine prefix (run through tests/wine/run.sh)")
+
+    def out_of_time(signum, frame):
+        raise Failure(f"case exceeded its {args.seconds} s")
+
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(3))
+    signal.alarm(int(args.seconds))
+    started = time.monotonic()
+    s = WineSession(args)
+    ok = False
+    try:
+        CASES[args.case](s)
+        ok = True
+    except Failure as e:
+        log(f"FAILED: {e}")
+    finally:
+        signal.alarm(0)
+        if not ok and s.game:
+            log(f"upswing stderr: {s.game.stderr()[-2000:]!r}")
+        s.close(keep=not ok)
+        log(f"{args.case}: {'passed' if ok else 'failed'} in {time.monotonic() - started:.1f} s")
+    sys.exit(0 if ok else 1)
+
+
+if __name__ == "__main__":
+    main()
