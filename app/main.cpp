@@ -1,11 +1,14 @@
-// The program's entry point: answers --help and --version, or else hands
-// the game flow to the platform, which runs it beside the window and returns
-// its exit status. Other arguments are ignored.
+// The program's entry point: answers --help and --version, or else tells the
+// platform who the program is and hands it the game flow, which it runs
+// beside the window, returning the game's exit status. Other arguments are
+// ignored.
 #include "app/command_line.h"
+#include "app/identity.h"
 #include "game/game_state.h"
 #include "platform/screen.h"
 
 int main(int argc, char** argv) {
   if (const auto answered = answer_command_line(argc, argv)) return *answered;
+  register_identity();
   return screen::run_platform(GAME_MAIN);
 }

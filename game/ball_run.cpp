@@ -4,7 +4,7 @@
 // trail. The ball is never drawn as a shape; the yellow trail shows it.
 #include <cmath>
 
-#include "game/game_state.h"
+#include "game_state.h"
 #include "platform/screen.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // and played by RUN_STAGE; all text goes through PRINT_CENTER/PRINT_STATUS.
 #include <string>
 
-#include "game/game_state.h"
+#include "game_state.h"
 #include "platform/screen.h"
 
 namespace {

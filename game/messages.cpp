@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/game_state.h"
+#include "game_state.h"
 #include "platform/screen.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // number widens the pillars and narrows the gaps.
 #include <cmath>
 
-#include "game/game_state.h"
+#include "game_state.h"
 #include "platform/screen.h"
 
 namespace {

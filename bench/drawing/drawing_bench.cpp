@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "platform/headless.h"
+#include "headless/headless.h"
 
 namespace {
 

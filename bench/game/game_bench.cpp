@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "platform/headless.h"
+#include "headless/headless.h"
 #include "tools/player/player.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <deque>
 #include <utility>
 
-#include "platform/headless.h"
+#include "headless/headless.h"
 
 namespace {
 
@@ -65,6 +65,10 @@ char read_cell(int row, int column) {
 }  // namespace
 
 namespace screen {
+
+// No desktop here: the identity goes unused.
+void register_app_id(const char*) {}
+void register_window_icon(const std::uint8_t*, int, int) {}
 
 int run_platform(int (*game)()) {
   const int status = game();

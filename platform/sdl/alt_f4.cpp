@@ -1,5 +1,5 @@
 // The Alt+F4 heuristics of alt_f4.h.
-#include "platform/sdl/alt_f4.h"
+#include "sdl/alt_f4.h"
 
 namespace screen::sdl {
 

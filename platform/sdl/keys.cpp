@@ -1,6 +1,6 @@
 // The scan-code table of a standard 104/105-key PC keyboard and the rules for
 // what a key press or a typed text puts in the key queue.
-#include "platform/sdl/keys.h"
+#include "sdl/keys.h"
 
 #include <SDL_scancode.h>
 

@@ -1,12 +1,12 @@
 // The updater's page copy, in an anonymous mapping of its own so madvise()
 // can hand its pages back.
-#include "platform/sdl/page_copy.h"
+#include "sdl/page_copy.h"
 
 #include <sys/mman.h>
 
 #include <cstring>
 
-#include "platform/core.h"
+#include "core/core.h"
 
 namespace screen::sdl {
 namespace {

@@ -1,5 +1,5 @@
 // Colour-index rows to surface pixels, with nearest-neighbour scaling.
-#include "platform/sdl/picture.h"
+#include "sdl/picture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,12 +21,6 @@ void store(std::uint8_t* at, std::uint32_t value, int bytes) {
       for (int i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
       break;
   }
-}
-
-std::uint32_t load(const std::uint8_t* at, int bytes) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < bytes; ++i) value |= std::uint32_t{at[i]} << (8 * i);
-  return value;
 }
 
 // The first surface row page row `row` covers, for a picture `height` tall.
@@ -73,29 +67,18 @@ void Picture::clear() {
   }
 }
 
-bool Picture::draw_line(const std::uint8_t* source, std::uint8_t* target) const {
+void Picture::draw_line(const std::uint8_t* source, std::uint8_t* target) const {
   const int bytes = surface_.bytes_per_pixel;
   target += placement_.x * bytes;
   if (placement_.width == WIDTH && bytes == 4) {
     // The window's own case, kept tight: one table look-up a pixel.
     auto* out = reinterpret_cast<std::uint32_t*>(target);
-    std::uint32_t differ = 0;
-    for (int x = 0; x < WIDTH; ++x) {
-      const std::uint32_t value = colours_[source[x]];
-      differ |= out[x] ^ value;
-      out[x] = value;
-    }
-    return differ != 0;
+    for (int x = 0; x < WIDTH; ++x) out[x] = colours_[source[x]];
+    return;
   }
-  bool changed = false;
   for (int x = 0; x < placement_.width; ++x) {
-    const std::uint32_t value = colours_[source[source_column_[x]]];
-    if (load(target + x * bytes, bytes) != value) {
-      store(target + x * bytes, value, bytes);
-      changed = true;
-    }
+    store(target + x * bytes, colours_[source[source_column_[x]]], bytes);
   }
-  return changed;
 }
 
 RowSpan Picture::lines_of(int first, int last) const {
@@ -103,11 +86,11 @@ RowSpan Picture::lines_of(int first, int last) const {
           placement_.y + first_line_of(last + 1, placement_.height)};
 }
 
-bool Picture::draw_row(const std::uint8_t* page, int row) {
+void Picture::draw_row(const std::uint8_t* page, int row) {
   const RowSpan lines = lines_of(row, row);
-  if (lines.top == lines.bottom) return false;
+  if (lines.top == lines.bottom) return;
   std::uint8_t* line = surface_.pixels + static_cast<std::ptrdiff_t>(lines.top) * surface_.pitch;
-  if (!draw_line(page + static_cast<std::ptrdiff_t>(row) * WIDTH, line)) return false;
+  draw_line(page + static_cast<std::ptrdiff_t>(row) * WIDTH, line);
   // Taller pixels: the lines below repeat the first one.
   const std::ptrdiff_t left = static_cast<std::ptrdiff_t>(placement_.x) * surface_.bytes_per_pixel;
   const std::size_t length = static_cast<std::size_t>(placement_.width) * surface_.bytes_per_pixel;
@@ -115,7 +98,6 @@ bool Picture::draw_row(const std::uint8_t* page, int row) {
     std::memcpy(surface_.pixels + static_cast<std::ptrdiff_t>(y) * surface_.pitch + left,
                 line + left, length);
   }
-  return true;
 }
 
 RowSpan Picture::draw_rows(const std::uint8_t* page, int first, int last) {

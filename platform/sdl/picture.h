@@ -49,11 +49,9 @@ class Picture {
 
   // Every surface pixel black (the bars and the picture alike).
   void clear();
-  // Draws page row `row` of `page` (WIDTH x HEIGHT indexes). Returns
-  // whether any surface pixel changed: rows drawing marked changed often
-  // show what they showed before (a clear over black, a status line
-  // rewritten), and those need no upload.
-  bool draw_row(const std::uint8_t* page, int row);
+  // Draws page row `row` of `page` (WIDTH x HEIGHT indexes) on the surface
+  // lines it covers (none, in a shrunk picture, for some rows).
+  void draw_row(const std::uint8_t* page, int row);
   // Draws page rows first..last (inclusive); returns lines_of(first, last).
   RowSpan draw_rows(const std::uint8_t* page, int first, int last);
   // The surface lines page rows first..last cover, empty when a scaled-down
@@ -61,7 +59,7 @@ class Picture {
   RowSpan lines_of(int first, int last) const;
 
  private:
-  bool draw_line(const std::uint8_t* source, std::uint8_t* target) const;
+  void draw_line(const std::uint8_t* source, std::uint8_t* target) const;
 
   SurfaceMemory surface_;
   std::array<std::uint32_t, 256> colours_{};

@@ -1,10 +1,11 @@
-// The window-surface path of the updater: convert changed rows, upload them
-// as one rectangle per run of adjacent rows (X11 sends one image a rectangle).
-#include "platform/sdl/presenter.h"
+// The window-surface path of the updater: convert the marked rows, upload
+// them as one rectangle per run of adjacent rows (X11 sends one image a
+// rectangle).
+#include "sdl/presenter.h"
 
 #include <array>
 
-#include "platform/core.h"
+#include "core/core.h"
 
 namespace screen::sdl {
 
@@ -38,19 +39,20 @@ bool Presenter::show(const std::uint8_t* page, std::bitset<HEIGHT> rows) {
   if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
   rects_.clear();
   const Placement& p = picture_.placement();
-  // One rectangle per run of rows whose pixels really changed.
+  // One rectangle per run of marked rows: the marks are exact, so each
+  // marked row has pixels to upload.
   for (int row = 0; row < HEIGHT;) {
-    if (!rows.test(row) || !picture_.draw_row(page, row)) {
+    if (!rows.test(row)) {
       ++row;
       continue;
     }
     int last = row;
-    while (last + 1 < HEIGHT && rows.test(last + 1) && picture_.draw_row(page, last + 1)) ++last;
-    const RowSpan lines = picture_.lines_of(row, last);
+    while (last + 1 < HEIGHT && rows.test(last + 1)) ++last;
+    const RowSpan lines = picture_.draw_rows(page, row, last);
     if (lines.bottom > lines.top) {
       rects_.push_back({p.x, lines.top, p.width, lines.bottom - lines.top});
     }
-    row = last + 2;  // row last + 1 is drawn already, and unchanged or unmarked
+    row = last + 1;
   }
   if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
   bool uploaded = true;

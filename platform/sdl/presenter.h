@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sdl/picture.h"
+#include "sdl/picture.h"
 
 namespace screen::sdl {
 

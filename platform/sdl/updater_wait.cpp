@@ -1,91 +1,47 @@
-// The updater's sleep: poll() on the X socket and an eventfd, or SDL's wait.
-#include "platform/sdl/updater_wait.h"
+// The updater's sleep: the X socket where there is one, else SDL's own wait.
+#include "sdl/updater_wait.h"
 
-#include <SDL_syswm.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdint>
-
-#include "platform/sdl/xlib.h"
+#if UPSWING_X11
+#include "sdl/x11/socket_wait.h"
+#endif
 
 namespace screen::sdl {
-namespace {
 
-// After input, SDL keeps reading events every pass for this long: it
-// delivers some of them late on purpose (a focus change 200 ms on).
-constexpr Uint32 ACTIVE_MS = 500;
-// While nothing comes in, SDL still gets a look this often (it keeps the
-// screen saver off from its event reading).
-constexpr Uint32 IDLE_PUMP_MS = 250;
-// With no input and no drawing for this long, the 10 ms tick stretches to
-// IDLE_PUMP_MS: nothing can change on the window without waking us anyway
-// (input wakes the socket, drawing the eventfd), and a 100 Hz wake-up alone
-// costs about 0.3 % of a core here.
-constexpr Uint32 QUIET_MS = ACTIVE_MS;
+#if UPSWING_X11
+UpdaterWait::UpdaterWait() : x11_(std::make_unique<x11::SocketWait>()) {}
+#else
+UpdaterWait::UpdaterWait() = default;
+#endif
+UpdaterWait::~UpdaterWait() = default;
 
-}  // namespace
-
-void UpdaterWait::bind(SDL_Window* window) {
-  display_ = nullptr;
-  x_fd_ = -1;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && xlib::loaded()) {
-    const int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake_fd >= 0) {
-      display_ = info.info.x11.display;
-      x_fd_ = xlib::connection_fd(display_);
-      wake_fd_.store(wake_fd);
-    }
-  }
-  last_input_ = last_pump_ = last_wake_ = SDL_GetTicks();
+void UpdaterWait::bind([[maybe_unused]] SDL_Window* window) {
+#if UPSWING_X11
+  on_x11_ = x11_->bind(window);
+#endif
 }
 
 void UpdaterWait::unbind() {
-  const int wake_fd = wake_fd_.exchange(-1);
-  if (wake_fd >= 0) close(wake_fd);
-  display_ = nullptr;
-  x_fd_ = -1;
+#if UPSWING_X11
+  x11_->unbind();
+#endif
+  on_x11_ = false;
 }
 
 void UpdaterWait::wake() {
-  const int wake_fd = wake_fd_.load();
-  if (wake_fd >= 0) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] auto written = write(wake_fd, &one, sizeof one);
-    return;
-  }
+#if UPSWING_X11
+  if (x11_->wake()) return;
+#endif
   SDL_Event event{};
   event.type = SDL_USEREVENT;
   SDL_PushEvent(&event);
 }
 
 bool UpdaterWait::sleep(int timeout_ms) {
-  if (x_fd_ < 0) {
-    SDL_WaitEventTimeout(nullptr, timeout_ms);  // reads events itself
-    return false;
-  }
-  // Events Xlib already read (with a reply, say) leave the socket quiet.
-  bool input = xlib::events_already_queued(display_) > 0;
-  if (!input) {
-    const bool quiet = SDL_GetTicks() - std::max(last_input_, last_wake_) >= QUIET_MS;
-    pollfd fds[2] = {{x_fd_, POLLIN, 0}, {wake_fd_.load(), POLLIN, 0}};
-    poll(fds, 2, quiet ? static_cast<int>(IDLE_PUMP_MS) : timeout_ms);
-    if (fds[1].revents & POLLIN) {
-      std::uint64_t count = 0;
-      [[maybe_unused]] auto got = read(fds[1].fd, &count, sizeof count);
-      last_wake_ = SDL_GetTicks();
-    }
-    input = fds[0].revents != 0;  // readable, or the server hung up
-  }
-  const Uint32 now = SDL_GetTicks();
-  if (input) last_input_ = now;
-  const bool pump = input || now - last_input_ < ACTIVE_MS || now - last_pump_ >= IDLE_PUMP_MS;
-  if (pump) last_pump_ = now;
-  return pump;
+#if UPSWING_X11
+  if (on_x11_) return x11_->sleep(timeout_ms);
+#endif
+  SDL_WaitEventTimeout(nullptr, timeout_ms);  // reads events itself
+  return false;
 }
 
 }  // namespace screen::sdl

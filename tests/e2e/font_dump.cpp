@@ -4,7 +4,7 @@
 // window. It only reads the font table; it opens no screen.
 #include <cstdio>
 
-#include "platform/core.h"
+#include "core/core.h"
 
 int main() {
   for (int code = 0; code < 256; ++code) {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/headless.h"
+#include "headless/headless.h"
 
 namespace {
 
@@ -52,13 +52,28 @@ int coordinate(FuzzedDataProvider& in, int size) {
 // (text: the text colour or its background) and sits in a row marked changed.
 constexpr int TEXT_COLOURS = -1;
 
-template <typename MayDraw>
-void check_changes(const Pixels& before, int colour, MayDraw may_draw) {
+// Every changed row is marked. Where each pixel is written at most once (all
+// but text that scrolls, which may paint a row and then move its old pixels
+// back) the marks are exact: an unchanged row is not marked either.
+enum class Writes { ONCE, MAYBE_TWICE };
+
+void check_marks(const Pixels& before, Writes writes) {
   const auto& marks = screen::core::page().changed_rows;
   for (int y = 0; y < HEIGHT; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * WIDTH;
+    const bool changed = std::memcmp(&before[row], &pixels()[row], WIDTH) != 0;
+    const bool marked = marks.test(static_cast<std::size_t>(y));
+    check(marked || !changed, "changed row not marked", y);
+    if (writes == Writes::ONCE) check(changed || !marked, "unchanged row marked", y);
+  }
+}
+
+template <typename MayDraw>
+void check_changes(const Pixels& before, int colour, MayDraw may_draw) {
+  check_marks(before, Writes::ONCE);
+  for (int y = 0; y < HEIGHT; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * WIDTH;
     if (std::memcmp(&before[row], &pixels()[row], WIDTH) == 0) continue;
-    check(marks.test(static_cast<std::size_t>(y)), "changed row not marked", y);
     for (int x = 0; x < WIDTH; ++x) {
       const std::size_t i = row + static_cast<std::size_t>(x);
       if (before[i] == pixels()[i]) continue;
@@ -202,7 +217,7 @@ void text_case(FuzzedDataProvider& in, const Pixels& before) {
         headless::cursor_row(), headless::cursor_column());
   check(row >= 1 && row <= 60 && column >= 1 && column <= 81, "cursor off the grid", row, column);
   if (scrolled) {
-    check(screen::core::page().changed_rows.all(), "scroll did not mark every row");
+    check_marks(before, Writes::MAYBE_TWICE);
     return;
   }
   const int first_y = (start_row - 1) * screen::CELL, last_y = row * screen::CELL - 1;

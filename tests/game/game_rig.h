@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "platform/headless.h"
+#include "headless/headless.h"
 #include "platform/screen.h"
 
 // One sleep of the game, with the state it left.

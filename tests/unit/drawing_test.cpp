@@ -201,6 +201,29 @@ TEST_F(PageTest, DrawingMarksExactlyTheRowsItWrote) {
   EXPECT_EQ(marks(), want);
 }
 
+// Marks are exact, so the updater can trust them: drawing what is already
+// there marks nothing, and a clear marks only the rows that were not black.
+TEST_F(PageTest, RedrawingWhatIsThereMarksNothing) {
+  fill_rect(5, 10, 50, 20, 3);
+  screen::print_text("SCORE 10", false);
+  clear_marks();
+  fill_rect(5, 10, 50, 20, 3);
+  outline_rect(5, 10, 50, 20, 3);
+  screen::line(5, 10, 50, 20, 3);
+  set_pixel(6, 11, 3);
+  screen::set_cursor(1, 1);
+  screen::print_text("SCORE 11", false);  // only the last digit's rows differ
+  const auto marked = marks();
+  EXPECT_TRUE(marked.any());
+  for (int y = 8; y < screen::HEIGHT; ++y) EXPECT_FALSE(marked.test(y)) << "row " << y;
+  clear_marks();
+  screen::clear_screen();
+  std::bitset<screen::HEIGHT> cleared;
+  for (int y = 0; y < 7; ++y) cleared.set(y);  // these letters leave their 8th row blank
+  for (int y = 10; y <= 20; ++y) cleared.set(y);
+  EXPECT_EQ(marks(), cleared);
+}
+
 // The backend's hook wakes its updater: once per call, never from a read,
 // and outside the lock (else the updater it wakes would block on it).
 int hook_calls = 0;

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/headless.h"
+#include "headless/headless.h"
 
 struct Box {
   int x1, y1, x2, y2;  // inclusive, x1 <= x2, y1 <= y2

@@ -3,7 +3,7 @@
 // off-by-one entry) shows.
 #include <gtest/gtest.h>
 
-#include "platform/core.h"
+#include "core/core.h"
 
 namespace {
 

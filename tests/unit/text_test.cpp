@@ -1,7 +1,10 @@
 // The text grid: cells painted whole from the font, the cursor's advance,
 // the pending wrap after column 80, line breaks, the scroll below row 60 and
 // placing the cursor.
+#include <algorithm>
+#include <bitset>
 #include <climits>
+#include <vector>
 
 #include "page_fixture.h"
 
@@ -106,12 +109,23 @@ TEST_F(TextTest, FullBottomRowDoesNotScrollUntilMoreIsPrinted) {
   EXPECT_EQ(headless::cursor_row(), 60);
 
   clear_marks();
+  const std::vector<std::uint8_t> before = headless::page();
   screen::print_text("Q", false);  // must go below row 60: the page scrolls
   EXPECT_EQ(headless::text_at(1, 1, 6), "second");
   EXPECT_EQ(headless::text_at(59, 1, 80), bottom);
   EXPECT_EQ(headless::text_at(60, 1, 80), "Q" + std::string(79, ' '));
   expect_cursor(60, 2);
-  EXPECT_TRUE(marks().all());
+  // The scroll marks every row whose pixels moved to new values, and only
+  // those: the blank rows in between stay as they were.
+  const std::vector<std::uint8_t> after = headless::page();
+  std::bitset<screen::HEIGHT> changed;
+  for (int y = 0; y < screen::HEIGHT; ++y) {
+    const auto row = before.begin() + y * screen::WIDTH;
+    changed[y] = !std::equal(row, row + screen::WIDTH, after.begin() + y * screen::WIDTH);
+  }
+  EXPECT_EQ(marks(), changed);
+  EXPECT_TRUE(changed.any());
+  EXPECT_FALSE(changed.test(200));  // text row 26, blank before and after
 }
 
 TEST_F(TextTest, LineBreakOnTheBottomRowScrollsByEightPixelRows) {

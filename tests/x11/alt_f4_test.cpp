@@ -2,7 +2,7 @@
 // the close button (queued as "255 k").
 #include <gtest/gtest.h>
 
-#include "platform/sdl/alt_f4.h"
+#include "sdl/alt_f4.h"
 
 namespace {
 

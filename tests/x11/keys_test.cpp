@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/sdl/keys.h"
+#include "sdl/keys.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sdl/picture.h"
+#include "sdl/picture.h"
 
 namespace {
 
@@ -162,24 +162,6 @@ TEST(Picture, ChangedRowsTouchOnlyTheirOwnLines) {
     EXPECT_EQ(same, !inside) << "line " << y;
   }
   expect_shows(s, page, colours);
-}
-
-TEST(Picture, DrawRowTellsWhetherTheSurfaceChanged) {
-  for (const auto& size : {std::pair{640, 480}, std::pair{1280, 1024}, std::pair{320, 240}}) {
-    for (int bytes : {2, 3, 4}) {
-      auto page = test_page();
-      Surface s(size.first, size.second, bytes);
-      Picture picture;
-      picture.bind(s.view(), colours_for(bytes), 0);
-      picture.clear();
-      const std::string what = std::to_string(size.first) + "x" + std::to_string(bytes);
-      EXPECT_TRUE(picture.draw_row(page.data(), 100)) << what;   // black before
-      EXPECT_FALSE(picture.draw_row(page.data(), 100)) << what;  // the same again
-      page[100 * WIDTH + 638] ^= 1;  // near the end, in a column every size shows
-      EXPECT_TRUE(picture.draw_row(page.data(), 100)) << what;
-      EXPECT_FALSE(picture.draw_row(page.data(), 100)) << what;
-    }
-  }
 }
 
 TEST(Picture, ShrunkPictureMayShowARowOnNoLine) {

@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/core.h"
+#include "app/identity.h"
+#include "core/core.h"
 #include "platform/screen.h"
 
 namespace {
@@ -83,5 +84,6 @@ int probe_main() {
 
 int main(int argc, char** argv) {
   if (argc > 1) dump_path = argv[1];
+  register_identity();
   return screen::run_platform(probe_main);
 }

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/headless.h"
+#include "headless/headless.h"
 #include "platform/screen.h"
 
 namespace player {

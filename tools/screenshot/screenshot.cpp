@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "art/png.h"
+#include "core/core.h"
 #include "game/game_state.h"
-#include "platform/core.h"
-#include "platform/headless.h"
+#include "headless/headless.h"
 #include "platform/screen.h"
 #include "tools/player/player.h"
 

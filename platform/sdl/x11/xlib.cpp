@@ -1,5 +1,5 @@
 // Xlib entry points by name from the library already in the process.
-#include "platform/sdl/xlib.h"
+#include "sdl/x11/xlib.h"
 
 #include <dlfcn.h>
 #include <sys/syscall.h>

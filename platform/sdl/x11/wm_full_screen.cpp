@@ -1,9 +1,9 @@
 // Watching _NET_WM_STATE through SDL's window-manager events.
-#include "platform/sdl/wm_full_screen.h"
+#include "sdl/x11/wm_full_screen.h"
 
 #include <SDL_syswm.h>
 
-#include "platform/sdl/xlib.h"
+#include "sdl/x11/xlib.h"
 
 namespace screen::sdl {
 

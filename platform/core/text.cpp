@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/core.h"
+#include "core/core.h"
 
 namespace screen {
 
@@ -19,22 +19,24 @@ void paint_cell(Page& page, std::uint8_t code) {
   const int top = (page.cursor_row - 1) * CELL;
   for (int r = 0; r < CELL; ++r) {
     const int y = top + r;
-    std::uint8_t* pixel = &page.pixels[static_cast<std::size_t>(y) * WIDTH + left];
     for (int c = 0; c < CELL; ++c) {
       const bool ink = (rows[static_cast<std::size_t>(r)] >> (CELL - 1 - c)) & 1;
-      pixel[c] = ink ? page.text_colour : page.text_background;
+      page.put(left + c, y, ink ? page.text_colour : page.text_background);
     }
-    page.changed_rows.set(static_cast<std::size_t>(y));
   }
 }
 
-// Everything up one text row; the new bottom row is background.
+// Everything up one text row; the new bottom row is background. Each pixel
+// row takes the one CELL rows below it, marked only where the two differ.
 void scroll_up(Page& page) {
-  const std::size_t row_bytes = static_cast<std::size_t>(WIDTH) * CELL;
-  std::memmove(page.pixels.data(), page.pixels.data() + row_bytes, page.pixels.size() - row_bytes);
-  std::fill(page.pixels.end() - static_cast<std::ptrdiff_t>(row_bytes), page.pixels.end(),
-            page.text_background);
-  page.changed_rows.set();
+  for (int y = 0; y + CELL < HEIGHT; ++y) {
+    std::uint8_t* row = &page.pixels[static_cast<std::size_t>(y) * WIDTH];
+    const std::uint8_t* below = row + static_cast<std::ptrdiff_t>(CELL) * WIDTH;
+    if (std::memcmp(row, below, WIDTH) == 0) continue;
+    std::memcpy(row, below, WIDTH);
+    page.changed_rows.set(static_cast<std::size_t>(y));
+  }
+  for (int y = HEIGHT - CELL; y < HEIGHT; ++y) page.fill(y, 0, WIDTH - 1, page.text_background);
 }
 
 // Column 1 of the next row; below row 60 the page scrolls instead.

@@ -8,7 +8,7 @@
 #include <random>
 #include <sstream>
 
-#include "platform/core.h"
+#include "core/core.h"
 
 namespace screen {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core.h"
+#include "core/core.h"
 
 namespace headless {
 

@@ -1,10 +1,10 @@
 // Pixels and rectangles on the page, clipped to it, with the graphics pen.
 // Each call holds the lock for its whole length so the updater never shows it
-// half done, marks the rows it wrote and then wakes the backend. Lines are in
+// half done, marks the rows whose pixels it changed and then wakes the backend. Lines are in
 // line.cpp, text in text.cpp.
 #include <algorithm>
 
-#include "platform/core.h"
+#include "core/core.h"
 
 namespace screen {
 
@@ -17,19 +17,12 @@ bool on_page(int x, int y) { return x >= 0 && x < WIDTH && y >= 0 && y < HEIGHT;
 // The colour argument keeps its low 8 bits, as an 8-bit page stores it.
 std::uint8_t index_of(int colour) { return static_cast<std::uint8_t>(colour); }
 
-// Fills columns x1..x2 of row y; the caller has cut both to the page.
-void fill_row(Page& page, int y, int x1, int x2, std::uint8_t colour) {
-  auto row = page.pixels.begin() + static_cast<std::ptrdiff_t>(y) * WIDTH;
-  std::fill(row + x1, row + x2 + 1, colour);
-  page.changed_rows.set(static_cast<std::size_t>(y));
-}
-
 // Row y from x1 to x2 (x1 <= x2), drawn only if the row is on the page.
 void horizontal_side(Page& page, int y, int x1, int x2, std::uint8_t colour) {
   if (y < 0 || y >= HEIGHT) return;
   x1 = std::max(x1, 0);
   x2 = std::min(x2, WIDTH - 1);
-  if (x1 <= x2) fill_row(page, y, x1, x2, colour);
+  if (x1 <= x2) page.fill(y, x1, x2, colour);
 }
 
 // Column x from y1 to y2 (y1 <= y2), drawn only if the column is on the page.
@@ -37,7 +30,7 @@ void vertical_side(Page& page, int x, int y1, int y2, std::uint8_t colour) {
   if (x < 0 || x >= WIDTH) return;
   y1 = std::max(y1, 0);
   y2 = std::min(y2, HEIGHT - 1);
-  for (int y = y1; y <= y2; ++y) fill_row(page, y, x, x, colour);
+  for (int y = y1; y <= y2; ++y) page.put(x, y, colour);
 }
 
 void outline(Page& page, int x1, int y1, int x2, int y2, std::uint8_t colour) {
@@ -56,7 +49,7 @@ void set_pixel(int x, int y, int colour) {
   {
     std::lock_guard<std::mutex> guard(core::lock());
     Page& page = core::page();
-    if (on_page(x, y)) fill_row(page, y, x, x, index_of(colour));
+    if (on_page(x, y)) page.put(x, y, index_of(colour));
     page.pen = {x, y};
   }
   core::notify_drawn();
@@ -77,7 +70,7 @@ void fill_rect(int x1, int y1, int x2, int y2, int colour) {
     const int top = std::max(std::min(y1, y2), 0);
     const int bottom = std::min(std::max(y1, y2), HEIGHT - 1);
     if (left <= right) {
-      for (int y = top; y <= bottom; ++y) fill_row(page, y, left, right, index_of(colour));
+      for (int y = top; y <= bottom; ++y) page.fill(y, left, right, index_of(colour));
     }
     page.pen = {x2, y2};
   }
@@ -105,8 +98,7 @@ void clear_screen() {
   {
     std::lock_guard<std::mutex> guard(core::lock());
     Page& page = core::page();
-    page.pixels.fill(0);
-    page.changed_rows.set();
+    for (int y = 0; y < HEIGHT; ++y) page.fill(y, 0, WIDTH - 1, 0);
     page.cursor_row = 1;
     page.cursor_column = 1;
     page.pen = {WIDTH / 2, HEIGHT / 2};

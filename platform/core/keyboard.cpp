@@ -1,6 +1,6 @@
 // Both keyboard views: the held-key states by set-1 scan code and the queue of
 // typed keys. Backends feed them; the game reads them through screen.h.
-#include "platform/core.h"
+#include "core/core.h"
 
 namespace screen::core {
 

@@ -2,6 +2,21 @@
 // marks, the key states and queue, the random source and the error report.
 // Backends include this; the game never does (it sees only screen.h).
 //
+// What a backend provides (each in its own folder beside core/, one target
+// each: headless/, sdl/, ...), the rest of screen.h being the core's:
+//   run_platform(game)        runs the game; owns the window's whole life
+//   open_screen()             calls reset_page(), then shows the page
+//   hide_pointer()            the pointer over the window, hidden
+//   clock_seconds()           a monotonic clock
+//   sleep_ms(ms)              the game thread's pause
+//   register_app_id(id)       kept for the window (may be ignored)
+//   register_window_icon(...) kept for the window (may be ignored)
+// and, while its screen is open: shows every row the drawing marks (the marks
+// are exact, so a marked row is one whose pixels changed and an unmarked row
+// needs no upload), keeps keyboard() current (press/release by set-1 scan
+// code, push() of typed keys, release_all() when the focus goes), and sets a
+// draw hook if it wants to hear of drawing at once.
+//
 // Locking: page() and keyboard() are guarded by lock(). The drawing and text
 // functions of screen.h take the lock themselves for the length of one call,
 // then call the draw hook (outside the lock) so a backend can wake its updater.
@@ -10,6 +25,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -26,12 +42,33 @@ struct Point {
 // The 640 x 480 page of colour indexes and the state drawing moves.
 struct Page {
   std::array<std::uint8_t, WIDTH * HEIGHT> pixels{};
-  std::bitset<HEIGHT> changed_rows;  // set by drawing, cleared by the updater
+  // Rows whose pixels changed since the backend last took them: set by
+  // drawing only where a pixel's value changed, and whole by reset_page();
+  // cleared by the backend as it shows them.
+  std::bitset<HEIGHT> changed_rows;
   Point pen{0, 0};
   int cursor_row = 1;     // 1..60
   int cursor_column = 1;  // 1..80, or 81 while a wrap is pending
   std::uint8_t text_colour = 15;
   std::uint8_t text_background = 0;
+
+  // Every write goes through these two, so a row is marked exactly when one
+  // of its pixels takes a new value. The caller has cut x and y to the page.
+  void put(int x, int y, std::uint8_t colour) {
+    std::uint8_t& pixel = pixels[static_cast<std::size_t>(y) * WIDTH + static_cast<std::size_t>(x)];
+    if (pixel == colour) return;
+    pixel = colour;
+    changed_rows.set(static_cast<std::size_t>(y));
+  }
+  void fill(int y, int x1, int x2, std::uint8_t colour) {  // columns x1..x2
+    auto* first = &pixels[static_cast<std::size_t>(y) * WIDTH + static_cast<std::size_t>(x1)];
+    const auto count = static_cast<std::size_t>(x2 - x1 + 1);
+    // Already all `colour`: the first is, and each equals the next (memcmp
+    // runs this far faster than a loop that may stop early).
+    if (*first == colour && std::memcmp(first, first + 1, count - 1) == 0) return;
+    std::memset(first, colour, count);
+    changed_rows.set(static_cast<std::size_t>(y));
+  }
 };
 
 // Both keyboard views. Scan codes index `held` (set-1, 0..255).

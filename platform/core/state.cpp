@@ -5,7 +5,7 @@
 #include <new>
 #include <type_traits>
 
-#include "platform/core.h"
+#include "core/core.h"
 
 namespace screen::core {
 

@@ -3,7 +3,7 @@
 // window is gone.
 #include <string>
 
-#include "platform/core.h"
+#include "core/core.h"
 
 namespace screen {
 

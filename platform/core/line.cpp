@@ -6,7 +6,7 @@
 // across the page and never overflow.
 #include <algorithm>
 
-#include "platform/core.h"
+#include "core/core.h"
 
 namespace screen {
 
@@ -53,8 +53,7 @@ void draw_line(core::Page& page, const Axis& major, const Axis& minor, bool majo
     if (b >= 0 && b < minor.limit) {
       const int x = static_cast<int>(major_is_x ? a : b);
       const int y = static_cast<int>(major_is_x ? b : a);
-      page.pixels[static_cast<std::size_t>(y) * WIDTH + static_cast<std::size_t>(x)] = colour;
-      page.changed_rows.set(static_cast<std::size_t>(y));
+      page.put(x, y, colour);
     }
     remainder += 2 * minor.span;
     if (remainder >= twice_d) {

@@ -3,9 +3,9 @@
 // and a random source. Nothing here names a library.
 //
 // Who implements what: drawing, text, the key views, the random source and the
-// error report are the shared core (platform/*.cpp). Each backend supplies the
-// rest -- run_platform, open_screen, hide_pointer, clock_seconds, sleep_ms --
-// the SDL window in platform/sdl/, the test rig in platform/headless/.
+// error report are the shared core (platform/core/). Each backend supplies the
+// rest -- the list is in platform/core/core.h -- the SDL window in
+// platform/sdl/, the test rig in platform/headless/.
 //
 // Threading: every function below except run_platform() is called by the game
 // thread only. Drawing calls never wait for the window: each takes the page's
@@ -35,6 +35,18 @@ constexpr int TRUE = -1;
 constexpr int FALSE = 0;
 
 // --- Process -------------------------------------------------------------
+
+// Called by main(), before run_platform(): who the program is on a desktop.
+// `app_id` names the window's class (X11 WM_CLASS, Wayland app id) after the
+// desktop entry; nullptr or "" leaves the backend's default. The string must
+// outlive run_platform().
+void register_app_id(const char* app_id);
+
+// Called by main(), before run_platform(): the window's icon, `width` x
+// `height` pixels of 8-bit R, G, B, A, row by row from the top left. The
+// pixels are the caller's and must outlive run_platform(); the backend shows
+// them once the first picture is up. Not called: no icon of ours.
+void register_window_icon(const std::uint8_t* rgba, int width, int height);
 
 // Called once, by main(), with the game flow. The SDL backend runs `game` on a
 // thread of its own and makes the calling (main) thread the window's updater;

@@ -1,0 +1,52 @@
+// The SDL window: video start-up, opening and closing, its events (keys,
+// focus, close requests, full screen) and the loop that serves it until the
+// game is done. Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "sdl/alt_f4.h"
+#include "sdl/updater.h"
+
+namespace screen::sdl {
+
+class WmFullScreenWatch;
+
+class Window {
+ public:
+  Window();
+  ~Window();
+
+  // Starts SDL's video and shows the window; false, with SDL shut down
+  // again, when there is no display to show it on.
+  bool open();
+  void close();
+  // Serves the window until the game is done.
+  void serve();
+
+ private:
+  void set_icon();
+  void handle(const SDL_Event& event);
+  void handle_window_event(const SDL_WindowEvent& event);
+  void handle_key_down(const SDL_KeyboardEvent& event);
+  void toggle_full_screen();
+  bool full_screen() const;
+  // Has SDL read what the X connection brought, then handles every event.
+  void pump();
+  void handle_queued();
+  // Answers the game's requests; false once the game is done.
+  bool serve_requests();
+
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<Updater> updater_;
+  bool icon_set_ = false;
+  bool pointer_hidden_ = false;
+  bool focused_ = true;
+  bool minimised_ = false;
+  AltF4Watch alt_f4_;
+  std::unique_ptr<WmFullScreenWatch> wm_full_screen_;  // only where built with X11
+};
+
+}  // namespace screen::sdl

@@ -1,0 +1,140 @@
+// The window's events: keys into both keyboard views, focus and minimising,
+// close requests (Alt+F4 told apart), and full screen asked by the desktop.
+#include <mutex>
+#include <string>
+
+#include "core/core.h"
+#include "sdl/keys.h"
+#include "sdl/window.h"
+
+#if UPSWING_X11
+#include "sdl/x11/wm_full_screen.h"
+#endif
+
+namespace screen::sdl {
+namespace {
+
+const std::string CLOSE_KEY =
+    "\xFF"
+    "k";
+
+bool is_alt(SDL_Scancode key) { return key == SDL_SCANCODE_LALT || key == SDL_SCANCODE_RALT; }
+
+}  // namespace
+
+void Window::handle(const SDL_Event& event) {
+#if UPSWING_X11
+  switch (wm_full_screen_->changed(event)) {
+    case WmFullScreenWatch::Change::ENTERED:
+      if (!full_screen()) toggle_full_screen();
+      return;
+    case WmFullScreenWatch::Change::LEFT:
+      if (full_screen()) toggle_full_screen();
+      return;
+    case WmFullScreenWatch::Change::NONE:
+      break;
+  }
+#endif
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      handle_window_event(event.window);
+      break;
+    case SDL_KEYDOWN:
+      handle_key_down(event.key);
+      break;
+    case SDL_KEYUP:
+      alt_f4_.key_up(is_alt(event.key.keysym.scancode), event.key.timestamp);
+      if (const int code = set1_code(event.key.keysym.scancode)) {
+        std::lock_guard<std::mutex> guard(core::lock());
+        core::keyboard().release(code);
+      }
+      break;
+    case SDL_TEXTINPUT: {
+      if (!focused_ || minimised_) break;
+      const std::string keys = text_queues(event.text.text);
+      std::lock_guard<std::mutex> guard(core::lock());
+      for (char key : keys) core::keyboard().push(std::string(1, key));
+      break;
+    }
+    case SDL_QUIT:  // a desktop's request to end us: the same as the close button
+    {
+      std::lock_guard<std::mutex> guard(core::lock());
+      core::keyboard().push(CLOSE_KEY);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Window::handle_window_event(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE: {
+      // Alt+F4 neither closes nor queues: its close request is swallowed.
+      if (alt_f4_.close_is_alt_f4((SDL_GetModState() & KMOD_ALT) != 0, event.timestamp)) break;
+      std::lock_guard<std::mutex> guard(core::lock());
+      core::keyboard().push(CLOSE_KEY);
+      break;
+    }
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST: {
+      focused_ = event.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+      std::lock_guard<std::mutex> guard(core::lock());
+      core::keyboard().release_all();
+      break;
+    }
+    case SDL_WINDOWEVENT_MINIMIZED: {
+      minimised_ = true;
+      std::lock_guard<std::mutex> guard(core::lock());
+      core::keyboard().release_all();
+      break;
+    }
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+      minimised_ = false;
+      updater_->repaint();
+      break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      // The maximise box asks for the whole display: full screen, not a
+      // bigger window.
+      if (!full_screen()) {
+        SDL_RestoreWindow(window_);
+        toggle_full_screen();
+      }
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      updater_->invalidate();
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      updater_->repaint();
+      break;
+    default:
+      break;
+  }
+}
+
+void Window::handle_key_down(const SDL_KeyboardEvent& event) {
+  const SDL_Keysym& key = event.keysym;
+  const bool alt = (key.mod & KMOD_ALT) != 0;
+  alt_f4_.key_down(is_alt(key.scancode), key.scancode == SDL_SCANCODE_F4, alt, event.timestamp);
+  if (!focused_ || minimised_) return;
+  const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
+  std::string queued;
+  if (alt && enter) {
+    if (!event.repeat) toggle_full_screen();
+  } else if (alt && key.scancode == SDL_SCANCODE_F4) {
+    // Queues nothing; the close request that may follow is swallowed.
+  } else {
+    Modifiers modifiers;
+    modifiers.ctrl = (key.mod & KMOD_CTRL) != 0;
+    modifiers.alt = alt;
+    modifiers.num_lock = (key.mod & KMOD_NUM) != 0;
+    queued = key_press_queues(key.scancode, modifiers);
+  }
+  const int code = set1_code(key.scancode);
+  std::lock_guard<std::mutex> guard(core::lock());
+  if (code != 0) core::keyboard().press(code);
+  if (!queued.empty()) core::keyboard().push(queued);
+}
+
+}  // namespace screen::sdl

@@ -1,0 +1,36 @@
+// The updater's sleep on X11: poll() on the X connection and an eventfd, so
+// SDL reads events only when some came in (SDL's own wait reads the socket a
+// dozen times a pass, which costs more than the pass when nothing happens).
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+
+namespace screen::sdl::x11 {
+
+class SocketWait {
+ public:
+  // Main thread. False (and nothing bound) off X11 or without Xlib.
+  bool bind(SDL_Window* window);
+  void unbind();
+
+  // Any thread: ends the current sleep, or the next one. False when unbound.
+  bool wake();
+
+  // Main thread, while bound: sleeps until input arrives, wake() is called
+  // or `timeout_ms` pass (longer after a quiet spell). Returns whether SDL
+  // must read and translate events (SDL_PumpEvents) before they are taken
+  // from its queue.
+  bool sleep(int timeout_ms);
+
+ private:
+  std::atomic<int> wake_fd_{-1};
+  void* display_ = nullptr;
+  int x_fd_ = -1;
+  Uint32 last_input_ = 0;
+  Uint32 last_pump_ = 0;
+  Uint32 last_wake_ = 0;
+};
+
+}  // namespace screen::sdl::x11
