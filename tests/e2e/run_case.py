@@ -11,9 +11,9 @@ import re
 import time
 
 from session import (ALL_CLEAR_MESSAGE, BLACK, GROUND, H, HI_SCORE_MESSAGE, RETRY_MESSAGES,
-                     SCREEN_H, SCREEN_W, W, WHITE, YELLOW, Canvas, Failure, Picture, check,
-                     differences, draw_messages, log, read_text, run, scaled_fullscreen,
-                     wait_until)
+                     SCREEN_H, SCREEN_W, W, WHITE, YELLOW, Canvas, draw_messages, read_text, run,
+                     scaled_fullscreen)
+from harness import Failure, Picture, check, differences, log, wait_until  # tests/ is on the path
 
 PILLAR_BASES = (0, 108, 216, 324, 432)  # the five visible pillars; the sixth is off screen
 

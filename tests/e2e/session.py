@@ -13,8 +13,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import (PALETTE, Desktop, Failure, Picture, check, differences,  # noqa: E402,F401
-                     log, rgb_of, scaled_2x, wait_until)
+from harness import Desktop, Failure, check, log, rgb_of, scaled_2x, wait_until  # noqa: E402
 
 SCREEN_W, SCREEN_H = 1280, 1024
 W, H = 640, 480

@@ -8,6 +8,7 @@ import tempfile
 import time
 
 from .checks import Failure, check, log, wait_until
+from .pictures import differences
 from .processes import Process
 
 SCREEN = (1280, 1024)
@@ -136,7 +137,6 @@ class Desktop:
             if len(pic.rgb) != len(expected_rgb):
                 raise Failure(f"{what}: the picture is {pic.width} x {pic.height}, "
                               f"not the size expected")
-            from .pictures import differences
             n, first = differences(expected_rgb, pic)
             path = pic.save(self.tmp, "mismatch")
             raise Failure(f"{what}: {n} pixels differ, first {first} (picture in {path})")

@@ -4,11 +4,12 @@ window properties, and the requests a window manager or pager sends. It
 knows nothing about the program under test. Windows are X ids (ints)."""
 import time
 
-from Xlib import X, XK, Xatom, display, error
+from Xlib import X, XK, display, error
+from Xlib.Xutil import PMaxSize, PMinSize, USPosition, USSize
 from Xlib.ext import xtest
 from Xlib.protocol import event
 
-from .checks import Failure, check
+from .checks import Failure, check, wait_until
 from .pictures import Picture
 
 # Plain keys that no window manager binds and that end nothing in the game:
@@ -114,7 +115,6 @@ class XClient:
             return None
         if h is None:
             return None
-        from Xlib.Xutil import PMaxSize, PMinSize
         low = (h.min_width, h.min_height) if h.flags & PMinSize else (None, None)
         high = (h.max_width, h.max_height) if h.flags & PMaxSize else (None, None)
         return low + high
@@ -261,6 +261,15 @@ class XClient:
         xtest.fake_input(self.d, X.MotionNotify, x=x, y=y)
         self.sync()
 
+    def click(self, x, y, button=1, hold_ms=30):
+        """The pointer moved to (x, y) on the screen and a button pressed there."""
+        self.motion(x, y)
+        xtest.fake_input(self.d, X.ButtonPress, button)
+        self.sync()
+        time.sleep(hold_ms / 1000)
+        xtest.fake_input(self.d, X.ButtonRelease, button)
+        self.sync()
+
     # --- What a window manager, a pager or another client asks -----------------------
 
     def _client_message(self, target, about, kind, data, mask):
@@ -287,7 +296,6 @@ class XClient:
     def wait_active(self, window, timeout=3):
         """Waits until both the X server and the window manager say the window
         has the focus (openbox applies key bindings to its own idea of it)."""
-        from .checks import wait_until
         wait_until(lambda: self.focus_window() == window and
                    self.cardinals(self.root, "_NET_ACTIVE_WINDOW") == [window],
                    timeout, 0.005, f"window {window:#x} to have the focus")
@@ -295,7 +303,6 @@ class XClient:
     def focus(self, window, timeout=3):
         """The input focus set on the window directly (no window manager), once
         the server reports it."""
-        from .checks import wait_until
         self._window(window).set_input_focus(X.RevertToParent, X.CurrentTime)
         self.sync()
         wait_until(lambda: self.focus_window() == window, timeout, 0.005,
@@ -334,7 +341,6 @@ class XClient:
                                           event_mask=X.KeyPressMask | X.FocusChangeMask)
             w.set_wm_name("e2e-other")
             # A position the user chose: openbox keeps it there, clear of other windows.
-            from Xlib.Xutil import USPosition, USSize
             w.set_wm_normal_hints(flags=USPosition | USSize, x=10, y=10, width=200, height=100)
             w.set_wm_protocols([self.atom("WM_DELETE_WINDOW")])
             w.map()

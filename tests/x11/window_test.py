@@ -25,7 +25,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import BLACK, PALETTE, Desktop, Failure, check, rgb_of, scaled_2x, wait_until  # noqa: E402
+from harness import PALETTE, Desktop, Failure, check, rgb_of, scaled_2x, wait_until  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480
 SCREEN_W, SCREEN_H = 1280, 1024
