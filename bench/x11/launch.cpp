@@ -22,6 +22,7 @@ Launched launch(const std::vector<std::string>& command, const std::string& disp
   int pfd[2];
   if (pipe2(pfd, O_CLOEXEC) != 0) return l;
   std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
   for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = fork();

@@ -72,6 +72,11 @@ void search(Display* d, Window parent, pid_t pid, WindowInfo& best, int depth) {
   if (kids) XFree(kids);
 }
 
+// What shmat returns when it fails, by its manual.
+char* shm_failed() {
+  return reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr): that value
+}
+
 }  // namespace
 
 XDisplay::XDisplay(const std::string& name) {
@@ -148,10 +153,10 @@ Grabber::Grabber(Display* dpy, Window win, int x, int y, int w, int h)
           IPC_PRIVATE, static_cast<std::size_t>(img_->bytes_per_line) * static_cast<std::size_t>(h),
           IPC_CREAT | 0600);
       shm_.shmaddr = img_->data =
-          static_cast<char*>(shm_.shmid >= 0 ? shmat(shm_.shmid, nullptr, 0) : (void*)-1);
+          shm_.shmid >= 0 ? static_cast<char*>(shmat(shm_.shmid, nullptr, 0)) : shm_failed();
       shm_.readOnly = False;
       g_x_errors = 0;
-      if (shm_.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(dpy, &shm_)) {
+      if (shm_.shmaddr != shm_failed() && XShmAttach(dpy, &shm_)) {
         XSync(dpy, False);
         shmctl(shm_.shmid, IPC_RMID, nullptr);  // freed once both sides detach
         if (!g_x_errors) {
@@ -159,7 +164,7 @@ Grabber::Grabber(Display* dpy, Window win, int x, int y, int w, int h)
           return;
         }
       }
-      if (shm_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(shm_.shmaddr);
+      if (shm_.shmaddr != shm_failed()) shmdt(shm_.shmaddr);
       if (shm_.shmid >= 0) shmctl(shm_.shmid, IPC_RMID, nullptr);
       img_->data = nullptr;
       XDestroyImage(img_);

@@ -252,7 +252,7 @@ class Session {
         "p95_ms=%.2f "
         "max_ms=%.2f mean_ms=%.2f grab_ms=%.3f samples_ms=%s\n",
         probe, w, h, x, y, region.uses_shm() ? 1 : 0, s.n, timeouts, s.min, s.median, s.p95, s.max,
-        s.mean, grabs_ ? grab_ms_ / grabs_ : 0, join(lat).c_str());
+        s.mean, grabs_ ? grab_ms_ / static_cast<double>(grabs_) : 0, join(lat).c_str());
     std::fflush(stdout);
     return s.n > 0;
   }

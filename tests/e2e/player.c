@@ -15,7 +15,7 @@
 // usage: e2e_player WINDOW STAGES [SECONDS]
 // Exits 0 once STAGES stages are cleared (Space released), 2 on a crash,
 // 3 when time runs out, 4 when it cannot follow the picture. Logs to stdout.
-#define _POSIX_C_SOURCE 200809L
+#define _POSIX_C_SOURCE 200809L  // NOLINT(bugprone-reserved-identifier): the feature macro
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -48,12 +48,12 @@ static int space_down;
 static double now_ms(void) {
   struct timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+  return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
 }
 
 static void sleep_ms(double ms) {
   if (ms <= 0) return;
-  struct timespec t = {(time_t)(ms / 1e3), (long)((ms - (long)(ms / 1e3) * 1e3) * 1e6)};
+  struct timespec t = {(time_t)(ms / 1e3), (long)((ms - (double)(long)(ms / 1e3) * 1e3) * 1e6)};
   nanosleep(&t, NULL);
 }
 

@@ -66,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Clipping, Line, ::testing::ValuesIn(kLines),
 TEST_F(PageTest, DiagonalOverTheWholeIntRange) {
   screen::line(INT_MIN, INT_MIN, INT_MAX, INT_MAX, C);
   std::vector<Box> diagonal;
+  diagonal.reserve(screen::HEIGHT);
   for (int k = 0; k < screen::HEIGHT; ++k) diagonal.push_back({k, k, k, k});
   EXPECT_TRUE(shows_only(diagonal, C));
 }
