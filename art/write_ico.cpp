@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::uint8_t> bytes = ico::encode_icon();
   std::FILE* file = std::fopen(argv[1], "wb");
-  const bool written = file != nullptr &&
-                       std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool written =
+      file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   if (file == nullptr || std::fclose(file) != 0 || !written) {
     std::perror(argv[1]);
     return 1;
