@@ -3,7 +3,7 @@
 # protection where the compiler has them; on Windows a relocatable image
 # with 64-bit ASLR and DEP (mingw's linker links no PIE and knows no RELRO).
 # Included before any target, so it applies to everything we build. It adds
-# no warnings; -Werror stays as the root file sets it.
+# no warnings; UPSWING_WERROR stays as the root file sets it.
 option(UPSWING_HARDEN "Build with the usual hardening flags (PIE, RELRO, stack protector...)" ON)
 if(NOT UPSWING_HARDEN)
   return()
