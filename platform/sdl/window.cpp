@@ -40,6 +40,7 @@ bool Window::open() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  OneButton::set_hints();
   const char* window_class = *app_id() != '\0' ? app_id() : DEFAULT_WINDOW_CLASS;
   setenv("SDL_VIDEO_X11_WMCLASS", window_class, 1);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", window_class, 1);
@@ -87,6 +88,7 @@ void Window::set_icon() {
 }
 
 void Window::close() {
+  one_button_.stop();
   updater_wait().unbind();
   updater_.reset();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -102,10 +104,12 @@ void Window::serve() {
     const bool presented = updater_->pass();
     // Replies to the upload may have brought input along, past the socket.
     if (presented) pump();
-    // Drawing the icon takes a while: not before the first picture.
+    // Drawing the icon and finding the controllers take a while: not
+    // before the first picture.
     if (presented && !icon_set_) {
       set_icon();
       icon_set_ = true;
+      one_button_.start_controllers();
     }
   }
 }

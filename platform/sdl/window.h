@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "sdl/alt_f4.h"
+#include "sdl/one_button.h"
 #include "sdl/updater.h"
 
 namespace screen::sdl {
@@ -46,6 +47,7 @@ class Window {
   bool focused_ = true;
   bool minimised_ = false;
   AltF4Watch alt_f4_;
+  OneButton one_button_;
   std::unique_ptr<WmFullScreenWatch> wm_full_screen_;  // only where built with X11
 };
 

@@ -1,5 +1,6 @@
 // The window's events: keys into both keyboard views, focus and minimising,
 // close requests (Alt+F4 told apart), and full screen asked by the desktop.
+// The mouse and the game controllers go to the one button (one_button.cpp).
 #include <mutex>
 #include <string>
 
@@ -35,6 +36,7 @@ void Window::handle(const SDL_Event& event) {
       break;
   }
 #endif
+  if (one_button_.handle(event)) return;
   switch (event.type) {
     case SDL_WINDOWEVENT:
       handle_window_event(event.window);
@@ -44,7 +46,8 @@ void Window::handle(const SDL_Event& event) {
       break;
     case SDL_KEYUP:
       alt_f4_.key_up(is_alt(event.key.keysym.scancode), event.key.timestamp);
-      if (const int code = set1_code(event.key.keysym.scancode)) {
+      if (const int code = set1_code(event.key.keysym.scancode);
+          code != 0 && !one_button_.holds(code)) {
         std::lock_guard<std::mutex> guard(core::lock());
         core::keyboard().release(code);
       }
@@ -79,8 +82,11 @@ void Window::handle_window_event(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_FOCUS_LOST: {
       focused_ = event.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-      std::lock_guard<std::mutex> guard(core::lock());
-      core::keyboard().release_all();
+      {
+        std::lock_guard<std::mutex> guard(core::lock());
+        core::keyboard().release_all();
+      }
+      one_button_.focus_changed(focused_);
       break;
     }
     case SDL_WINDOWEVENT_MINIMIZED: {

@@ -591,6 +591,45 @@ def case_focus(s):
     s.quit_with_esc_held()
 
 
+def case_click(s):
+    """The left mouse button inside the window is the one button: held on the
+    title it keeps the title, its release starts the game; held in play it
+    charges a jump (the picture stands still), its release jumps. A click
+    outside the window does nothing, and the pointer stays hidden."""
+    s.start_desktop()
+    s.start_game()
+    x, y = s.geom()[:2]
+    s.x.motion(5, 5)  # the bare desktop, outside the window
+    s.x.button_down()
+    time.sleep(0.2)
+    s.x.button_up()
+    time.sleep(0.3)
+    check_still_title(s, "a click outside the window")
+
+    s.x.motion(x + W // 2, y + H // 2)
+    s.x.button_down()
+    time.sleep(0.3)
+    check_still_title(s, "the mouse button held on the title")
+    check(s.x.cursor()[2] == 0, "no pointer over the window while its button is down")
+    s.x.button_up()
+    stage = wait_until(lambda: s._playing(), 5, 0.02, "stage 1 after the button is released")
+
+    wait_until(lambda: score_now(s) >= 3, 2, 0.01, "the ball to roll")
+    s.x.button_down()
+    frozen = wait_until(lambda: _frozen(s), 2, 0.0, "the charge to freeze the picture")
+    time.sleep(0.3)
+    check(score_now(s) == frozen, "the picture stands still while the button is held")
+    s.x.button_up()
+    wait_until(lambda: score_now(s) > frozen, 1, 0.01, "the jump once the button is released")
+    pic = wait_until(lambda: (lambda p: p if any(YELLOW in p.row(y) for y in range(1, GROUND - 4))
+                              else None)(s.grab()), 2, 0.02, "the ball to leave the ground")
+    apex = min(y for y in range(1, GROUND) if YELLOW in pic.row(y))
+    log(f"charge frozen at score {frozen}; the jump rose to row {apex} or higher")
+    check(s.x.cursor()[2] == 0, "no pointer over the window after the clicks")
+    same_stage(stage, _clear_trail(s.grab(), stage))
+    s.quit_with_esc_held()
+
+
 def _frozen(s):
     a = score_now(s)
     time.sleep(0.06)

@@ -270,6 +270,15 @@ class XClient:
         xtest.fake_input(self.d, X.ButtonRelease, button)
         self.sync()
 
+    def button_down(self, button=1):
+        """A mouse button pressed where the pointer is (1: the left one)."""
+        xtest.fake_input(self.d, X.ButtonPress, button)
+        self.sync()
+
+    def button_up(self, button=1):
+        xtest.fake_input(self.d, X.ButtonRelease, button)
+        self.sync()
+
     # --- What a window manager, a pager or another client asks -----------------------
 
     def _client_message(self, target, about, kind, data, mask):

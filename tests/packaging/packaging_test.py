@@ -114,7 +114,8 @@ def cmd_metainfo(args):
     # Software centres cut longer summaries.
     expect(len(summary) <= 35, "the summary has %d characters, over 35" % len(summary))
     controls = [c.split("</control>")[0] for c in metainfo.split("<control>")[1:]]
-    expect(controls == ["keyboard"], "the metainfo supports %s" % controls)
+    # One button on any device: the keyboard, the mouse, game controllers.
+    expect(controls == ["keyboard", "pointing", "gamepad"], "the metainfo supports %s" % controls)
 
 
 def readme_behaviours(readme):
