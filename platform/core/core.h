@@ -11,6 +11,7 @@
 //   sleep_ms(ms)              the game thread's pause
 //   register_app_id(id)       kept for the window (may be ignored)
 //   register_window_icon(...) kept for the window (may be ignored)
+//   register_program_name(a) kept for the caption (may be ignored)
 // and, while its screen is open: shows every row the drawing marks (the marks
 // are exact, so a marked row is one whose pixels changed and an unmarked row
 // needs no upload), keeps keyboard() current (press/release by set-1 scan

@@ -69,6 +69,7 @@ namespace screen {
 // No desktop here: the identity goes unused.
 void register_app_id(const char*) {}
 void register_window_icon(const std::uint8_t*, int, int) {}
+void register_program_name(const char*) {}
 
 int run_platform(int (*game)()) {
   const int status = game();

@@ -5,7 +5,9 @@
 // keyboard, and the requests of handshake.h. Everything SDL is touched by the
 // main thread alone; the game thread only wakes it.
 #include <cstdio>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "core/core.h"
@@ -16,6 +18,27 @@
 #include "sdl/window.h"
 
 namespace screen {
+namespace {
+
+void write_report() {
+  const std::string report = core::error_report();
+  if (!report.empty()) std::fwrite(report.data(), 1, report.size(), stderr);
+}
+
+// What the window needs could not be had (its thread, its memory): the game
+// runs here, finds that its screen does not open, and ends as it does on a
+// machine without a display.
+int run_without_window(int (*game)()) {
+  {
+    std::lock_guard<std::mutex> guard(core::lock());
+    sdl::requests().serving = false;
+  }
+  const int status = game();
+  write_report();
+  return status;
+}
+
+}  // namespace
 
 int run_platform(int (*game)()) {
   sdl::Requests& asked = sdl::requests();
@@ -25,8 +48,15 @@ int run_platform(int (*game)()) {
     asked = sdl::Requests{};
     asked.serving = true;
   }
-  sdl::Window window;
-  sdl::GameThread game_thread(game);
+  std::unique_ptr<sdl::Window> owned;
+  try {
+    owned = std::make_unique<sdl::Window>();
+  } catch (const std::bad_alloc&) {
+    return run_without_window(game);
+  }
+  sdl::Window& window = *owned;
+  sdl::GameThread game_thread;
+  if (!game_thread.start(game)) return run_without_window(game);
   std::unique_lock<std::mutex> held(core::lock());
   for (;;) {
     changed.wait(held, [&asked] { return asked.game_done || asked.open_wanted; });
@@ -58,8 +88,7 @@ int run_platform(int (*game)()) {
     std::lock_guard<std::mutex> guard(core::lock());
     asked.window_open = false;
   }
-  const std::string report = core::error_report();
-  if (!report.empty()) std::fwrite(report.data(), 1, report.size(), stderr);
+  write_report();
   return status;
 }
 

@@ -1,9 +1,9 @@
-// Runs the game flow on a named thread with a tight timer.
+// Runs the game flow on a named thread with a small stack and a tight timer.
 #include "sdl/game_thread.h"
 
-#include <pthread.h>
 #include <sys/prctl.h>
 
+#include <cstddef>
 #include <mutex>
 
 #include "core/core.h"
@@ -11,26 +11,47 @@
 #include "sdl/updater.h"
 
 namespace screen::sdl {
+namespace {
 
-GameThread::GameThread(int (*game)()) : thread_([this, game] { run(game); }) {
+// The game keeps its page and state in static memory and calls nothing deep:
+// a stack of its own this size spares the 8 MB a thread gets by default,
+// which a tight address-space limit may not have.
+constexpr std::size_t GAME_STACK_BYTES = std::size_t{1} << 20;
+
+}  // namespace
+
+bool GameThread::start(int (*game)()) {
+  game_ = game;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setstacksize(&attributes, GAME_STACK_BYTES);
+  const bool started = pthread_create(&thread_, &attributes, &GameThread::entry, this) == 0;
+  pthread_attr_destroy(&attributes);
   // Named apart from the main thread (the updater), so per-thread figures
   // (top -H, /proc/PID/task) tell the two apart.
-  pthread_setname_np(thread_.native_handle(), "game");
+  if (started) pthread_setname_np(thread_, "game");
+  return started;
 }
 
 int GameThread::join() {
-  thread_.join();
+  pthread_join(thread_, nullptr);
   return status_;
 }
 
-void GameThread::run(int (*game)()) {
+void* GameThread::entry(void* self) {
+  static_cast<GameThread*>(self)->run();
+  return nullptr;
+}
+
+void GameThread::run() {
   // The game's pauses are its clock (20 ms frames, 1 ms polls): the kernel's
   // default 50 us of timer slack would lengthen every one of them.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-  status_ = game();
+  status_ = game_();
   bool window_open = false;
   {
     std::lock_guard<std::mutex> guard(core::lock());
+    requests().game_status = status_;
     requests().game_done = true;
     window_open = requests().window_open;
   }

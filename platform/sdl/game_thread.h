@@ -2,22 +2,24 @@
 // thread that serves the window, and tells the main thread when it is done.
 #pragma once
 
-#include <thread>
+#include <pthread.h>
 
 namespace screen::sdl {
 
 class GameThread {
  public:
-  // Starts `game` at once.
-  explicit GameThread(int (*game)());
+  // Starts `game`; false when no thread can be had (the game has not run).
+  bool start(int (*game)());
   // Waits for the game to end; its exit status.
   int join();
 
  private:
-  void run(int (*game)());
+  static void* entry(void* self);
+  void run();
 
+  int (*game_)() = nullptr;
   int status_ = 0;
-  std::thread thread_;
+  pthread_t thread_{};
 };
 
 }  // namespace screen::sdl

@@ -15,6 +15,7 @@ struct Requests {
   bool window_open = false;
   bool hide_pointer = false;
   bool game_done = false;
+  int game_status = 0;  // the game's exit status, once game_done
 };
 
 // Both guarded by core::lock().

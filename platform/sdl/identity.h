@@ -1,5 +1,5 @@
-// Who the program is on the desktop: the window class and icon main() hands
-// over before run_platform(), and the caption taken from the executable.
+// Who the program is on the desktop: the window class, icon and program name
+// main() hands over before run_platform(), and the caption made of the name.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,8 @@ struct Icon {
 const char* app_id();
 Icon window_icon();
 
-// The executable's file name without its folder and last extension.
+// The name the program was started by (argv[0]), or the executable's when it
+// was started without one, with neither its folder nor its last extension.
 std::string caption();
 
 }  // namespace screen::sdl

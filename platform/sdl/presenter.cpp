@@ -3,6 +3,7 @@
 // rectangle).
 #include "sdl/presenter.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/core.h"
@@ -20,8 +21,8 @@ bool Presenter::bind_surface() {
   SurfaceMemory memory;
   memory.pixels = static_cast<std::uint8_t*>(surface_->pixels);
   memory.pitch = surface_->pitch;
-  memory.width = surface_->w;
-  memory.height = surface_->h;
+  memory.width = std::min(surface_->w, limit_width_);
+  memory.height = std::min(surface_->h, limit_height_);
   memory.bytes_per_pixel = surface_->format->BytesPerPixel;
   picture_.bind(memory, colours, SDL_MapRGB(surface_->format, 0, 0, 0));
   return true;

@@ -15,7 +15,18 @@ namespace screen::sdl {
 
 class Presenter {
  public:
-  explicit Presenter(SDL_Window* window) : window_(window) {}
+  // Room for every run of rows a pass can upload, so show() never allocates.
+  explicit Presenter(SDL_Window* window) : window_(window) { rects_.reserve(HEIGHT / 2 + 1); }
+
+  // The part of the surface the window really shows, from its top left (the
+  // whole surface when never set); read when a new surface is bound. SDL
+  // sizes the surface for the size it asked for: full screen that nobody
+  // granted leaves the window as it was, and a picture placed for the asked
+  // size would show cropped in it.
+  void limit_to(int width, int height) {
+    limit_width_ = width;
+    limit_height_ = height;
+  }
 
   // The window's surface is gone (size or mode change): take the new one and
   // redraw everything, bars included, at the next show().
@@ -41,6 +52,8 @@ class Presenter {
   Picture picture_;
   std::vector<SDL_Rect> rects_;  // kept to spare an allocation a pass
   bool repaint_ = false;
+  int limit_width_ = 1 << 30;
+  int limit_height_ = 1 << 30;
 };
 
 }  // namespace screen::sdl

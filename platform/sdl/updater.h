@@ -26,6 +26,10 @@ class Updater {
   // The window's surface is gone (size or mode change): the next pass
   // redraws everything.
   void invalidate() { presenter_.invalidate(); }
+  // The part of the surface the window really shows (see Presenter).
+  void limit_to(int width, int height) { presenter_.limit_to(width, height); }
+  // Whether the next pass binds a new surface (and so reads limit_to()).
+  bool needs_whole_page() const { return presenter_.needs_whole_page(); }
   // The window's contents were lost (exposed): upload them again.
   void repaint() { presenter_.repaint(); }
 

@@ -7,6 +7,24 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "sdl/headroom.h"
+
+#if UPSWING_X11
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+
+#include "core/core.h"
+#include "sdl/handshake.h"
+#include "sdl/x11/display_probe.h"
+#include "sdl/x11/xlib.h"
+#endif
+#if UPSWING_WAYLAND
+#include "sdl/wayland_seat.h"
+#endif
+
 namespace screen::sdl {
 namespace {
 
@@ -16,23 +34,83 @@ bool is_invisible_driver(const char* name) {
          std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "evdev") == 0;
 }
 
+bool named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+#if UPSWING_X11
+// Xlib lost the display while SDL was still setting it up (the server went
+// away, or the process ran out of memory mid-request), and Xlib cannot be
+// returned to: the screen did not open. The game hears so and writes its
+// report, then the process ends with the game's status. With the window up,
+// a lost display ends the process at once.
+[[noreturn]] void display_lost() {
+  Requests& asked = requests();
+  std::unique_lock<std::mutex> held(core::lock());
+  if (asked.window_open || !asked.serving) {
+    held.unlock();
+    xlib::end_process_display_lost();
+  }
+  asked.open_result = false;
+  asked.open_answered = true;
+  requests_changed().notify_all();
+  requests_changed().wait(held, [&asked] { return asked.game_done; });
+  const int status = asked.game_status;
+  held.unlock();
+  const std::string report = core::error_report();
+  [[maybe_unused]] auto written = write(STDERR_FILENO, report.data(), report.size());
+  syscall(SYS_exit_group, status);
+  _exit(status);
+}
+
+// An X server must take us (XCB and Xlib complain on stderr when it
+// refuses), and Xlib is loaded first with quiet handlers of ours.
+bool x11_ready() {
+  const x11::DisplayProbe probe = x11::probe_display();
+  if (!probe.accepts) return false;
+  // SDL asks for RANDR without checking that it is there; and through RANDR
+  // it lists every screen's outputs but places a window by its position
+  // alone, which lands it on screen 0. Without RANDR SDL sees only the
+  // screen DISPLAY names.
+  if (!probe.randr || probe.screen != 0) SDL_SetHint("SDL_VIDEO_X11_XRANDR", "0");
+  x11::preload_xlib(&display_lost);
+  return true;
+}
+#endif
+
+// Starts one of SDL's video drivers where it can work: X11 as x11_ready()
+// says, Wayland only with a seat (SDL's driver crashes without one).
+bool start_driver(const char* driver) {
+#if UPSWING_X11
+  if (std::strcmp(driver, "x11") == 0 && !x11_ready()) return false;
+#endif
+#if UPSWING_WAYLAND
+  if (std::strcmp(driver, "wayland") == 0 && !wayland_has_seat()) return false;
+#endif
+  // Over SDL_VIDEODRIVER too, which SDL would otherwise read in its place.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
 // Starts SDL's video on a real display. SDL's own search would also knock on
 // a Wayland socket nobody announced (and libwayland complains on stderr), so
 // the candidates are the desktops the environment names, then the console's
-// full-screen device; a driver the user names is taken as it is.
+// full-screen device. A driver the user names is taken as it is, but for
+// Wayland without a seat, where X11 stands in when there is a DISPLAY.
 bool init_video() {
-  const char* wanted = std::getenv("SDL_VIDEODRIVER");
-  if (wanted != nullptr && *wanted != '\0') return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  const auto named = [](const char* variable) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0';
-  };
   const bool x11 = named("DISPLAY");
+  if (named("SDL_VIDEODRIVER")) {
+    const char* wanted = std::getenv("SDL_VIDEODRIVER");
+    if (std::strcmp(wanted, "wayland") == 0) {
+      return start_driver("wayland") || (x11 && start_driver("x11"));
+    }
+    if (std::strcmp(wanted, "x11") == 0) return start_driver("x11");
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
   const bool wayland = named("WAYLAND_DISPLAY") || named("WAYLAND_SOCKET");
   for (const char* driver : {x11 ? "x11" : nullptr, wayland ? "wayland" : nullptr, "kmsdrm"}) {
-    if (driver == nullptr) continue;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (driver != nullptr && start_driver(driver)) return true;
   }
   return false;
 }
@@ -40,6 +118,7 @@ bool init_video() {
 }  // namespace
 
 bool start_video() {
+  if (!address_space_for(WINDOW_START_BYTES)) return false;
   if (!init_video()) {
     SDL_Quit();  // whatever SDL began on the way (its event queue, D-Bus)
     return false;

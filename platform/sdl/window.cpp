@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "core/core.h"
@@ -15,6 +16,7 @@
 
 #if UPSWING_X11
 #include "sdl/x11/wm_full_screen.h"
+#include "sdl/x11/x_window.h"
 #include "sdl/x11/xlib.h"
 #endif
 
@@ -28,13 +30,26 @@ constexpr const char* DEFAULT_WINDOW_CLASS = "upswing";
 }  // namespace
 
 #if UPSWING_X11
-Window::Window() : wm_full_screen_(std::make_unique<WmFullScreenWatch>()) {}
+Window::Window()
+    : wm_full_screen_(std::make_unique<WmFullScreenWatch>()),
+      x_window_(std::make_unique<x11::XWindow>()) {}
 #else
 Window::Window() = default;
 #endif
 Window::~Window() = default;
 
+// Whatever it is that cannot be had, memory included, the window does not
+// open and the game is told so.
 bool Window::open() {
+  try {
+    return open_window();
+  } catch (const std::bad_alloc&) {
+    close();
+    return false;
+  }
+}
+
+bool Window::open_window() {
   // Hints and the window class are read by SDL_Init and window creation.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -51,12 +66,17 @@ bool Window::open() {
   // X11 draws a plain surface cheaply; a renderer there would run on a
   // software GL. Elsewhere SDL backs the window surface with a renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, x11 ? "0" : "1");
-  window_ = SDL_CreateWindow(caption().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             WIDTH, HEIGHT, SDL_WINDOW_HIDDEN);
+  const std::string title = caption();
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WIDTH,
+                             HEIGHT, SDL_WINDOW_HIDDEN);
   if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
     close();
     return false;
   }
+#if UPSWING_X11
+  x_window_->bind(window_);
+  x_window_->set_wm_name(title);
+#endif
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   SDL_DisableScreenSaver();
@@ -101,6 +121,7 @@ void Window::serve() {
     if (updater_wait().sleep(WAIT_MS)) SDL_PumpEvents();
     handle_queued();
     if (!serve_requests()) return;
+    if (updater_->needs_whole_page()) fit_picture_to_window();
     const bool presented = updater_->pass();
     // Replies to the upload may have brought input along, past the socket.
     if (presented) pump();
@@ -143,6 +164,14 @@ bool Window::serve_requests() {
     pointer_hidden_ = true;
   }
   return true;
+}
+
+void Window::fit_picture_to_window() {
+#if UPSWING_X11
+  int width = 0;
+  int height = 0;
+  if (x_window_->configured_size(width, height)) updater_->limit_to(width, height);
+#endif
 }
 
 bool Window::full_screen() const {

@@ -14,6 +14,9 @@
 namespace screen::sdl {
 
 class WmFullScreenWatch;
+namespace x11 {
+class XWindow;
+}
 
 class Window {
  public:
@@ -21,14 +24,19 @@ class Window {
   ~Window();
 
   // Starts SDL's video and shows the window; false, with SDL shut down
-  // again, when there is no display to show it on.
+  // again, when there is no display to show it on or when what it takes
+  // (memory among it) cannot be had.
   bool open();
   void close();
   // Serves the window until the game is done.
   void serve();
 
  private:
+  bool open_window();
   void set_icon();
+  // Has the next new surface show the picture in what the window really
+  // is, not in the size SDL asked for.
+  void fit_picture_to_window();
   void handle(const SDL_Event& event);
   void handle_window_event(const SDL_WindowEvent& event);
   void handle_key_down(const SDL_KeyboardEvent& event);
@@ -49,6 +57,7 @@ class Window {
   AltF4Watch alt_f4_;
   OneButton one_button_;
   std::unique_ptr<WmFullScreenWatch> wm_full_screen_;  // only where built with X11
+  std::unique_ptr<x11::XWindow> x_window_;             // likewise
 };
 
 }  // namespace screen::sdl

@@ -10,6 +10,7 @@
 
 #if UPSWING_X11
 #include "sdl/x11/wm_full_screen.h"
+#include "sdl/x11/x_window.h"
 #endif
 
 namespace screen::sdl {
@@ -25,6 +26,8 @@ bool is_alt(SDL_Scancode key) { return key == SDL_SCANCODE_LALT || key == SDL_SC
 
 void Window::handle(const SDL_Event& event) {
 #if UPSWING_X11
+  // The size SDL asked for is not always the size granted: the server's word.
+  if (x_window_->resized(event)) updater_->invalidate();
   switch (wm_full_screen_->changed(event)) {
     case WmFullScreenWatch::Change::ENTERED:
       if (!full_screen()) toggle_full_screen();

@@ -48,6 +48,13 @@ void register_app_id(const char* app_id);
 // them once the first picture is up. Not called: no icon of ours.
 void register_window_icon(const std::uint8_t* rgba, int width, int height);
 
+// Called by main(), before run_platform(), with argv[0] (nullptr or "" when
+// the program was started without one): the window is captioned after the
+// name the program was started by (a symlink's own name, say), the
+// executable's file only when there is none. The string must outlive
+// run_platform().
+void register_program_name(const char* argv0);
+
 // Called once, by main(), with the game flow. The SDL backend runs `game` on a
 // thread of its own and makes the calling (main) thread the window's updater;
 // the headless backend runs `game` on the calling thread. Either way it

@@ -48,7 +48,11 @@ const Functions& functions() {
   return found;
 }
 
-int display_lost(void*) {
+int display_lost(void*) { end_process_display_lost(); }
+
+}  // namespace
+
+void end_process_display_lost() {
   static const char message[] = "the connection to the display was lost\n";
   // Only async-signal-safe calls: the process may be in any state here.
   [[maybe_unused]] auto written = write(STDERR_FILENO, message, sizeof message - 1);
@@ -57,8 +61,6 @@ int display_lost(void*) {
   syscall(SYS_exit_group, DISPLAY_LOST_STATUS);
   _exit(DISPLAY_LOST_STATUS);
 }
-
-}  // namespace
 
 void end_process_when_display_lost() {
   if (functions().set_io_error_handler) functions().set_io_error_handler(&display_lost);

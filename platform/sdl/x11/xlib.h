@@ -12,6 +12,9 @@ constexpr int DISPLAY_LOST_STATUS = 1;
 // exit() and run static destructors under the still-running game thread.)
 // Does nothing when Xlib is not loaded.
 void end_process_when_display_lost();
+// What that handler does: says the display was lost and ends the process
+// with DISPLAY_LOST_STATUS, at once.
+[[noreturn]] void end_process_display_lost();
 
 // The display's connection: its socket, and how many events Xlib has read
 // and not yet handed out (no I/O). Both need Xlib loaded: see loaded().

@@ -1,0 +1,98 @@
+// The X display probed through XCB, and Xlib loaded with quiet handlers.
+#include "sdl/x11/display_probe.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace screen::sdl::x11 {
+namespace {
+
+template <typename F>
+bool find(void* library, const char* name, F& function) {
+  void* symbol = library != nullptr ? dlsym(library, name) : nullptr;
+  if (symbol != nullptr) std::memcpy(&function, &symbol, sizeof function);
+  return symbol != nullptr;
+}
+
+// The leading fields of XCB's query-extension reply.
+struct ExtensionReply {
+  unsigned char response_type;
+  unsigned char pad0;
+  unsigned short sequence;
+  unsigned int length;
+  unsigned char present;
+};
+
+void (*lost_hook)() = nullptr;
+
+int on_io_error(void*) {
+  lost_hook();
+  return 0;  // not reached: the hook ends the process
+}
+
+int on_missing_extension(void*, const char*, const char*) { return 0; }
+
+}  // namespace
+
+DisplayProbe probe_display() {
+  DisplayProbe probe;
+  // A library loaded for the probe alone: Xlib loads it again for itself.
+  void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  void* (*connect)(const char*, int*) = nullptr;
+  int (*has_error)(void*) = nullptr;
+  void (*disconnect)(void*) = nullptr;
+  unsigned int (*query_extension)(void*, unsigned short, const char*) = nullptr;
+  ExtensionReply* (*query_extension_reply)(void*, unsigned int, void**) = nullptr;
+  if (!find(xcb, "xcb_connect", connect) || !find(xcb, "xcb_connection_has_error", has_error) ||
+      !find(xcb, "xcb_disconnect", disconnect) ||
+      !find(xcb, "xcb_query_extension", query_extension) ||
+      !find(xcb, "xcb_query_extension_reply", query_extension_reply)) {
+    // No XCB to ask: let Xlib find out for itself.
+    probe.accepts = probe.randr = true;
+    if (xcb != nullptr) dlclose(xcb);
+    return probe;
+  }
+  // XCB writes a refusing server's reason straight to stderr: the probe's
+  // connection runs with stderr on /dev/null (nothing else writes there
+  // meanwhile: the game thread waits for the screen to open).
+  const int saved_stderr = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved_stderr >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  void* connection = connect(nullptr, &probe.screen);
+  if (saved_stderr >= 0 && null >= 0) dup2(saved_stderr, STDERR_FILENO);
+  if (null >= 0) close(null);
+  if (saved_stderr >= 0) close(saved_stderr);
+  probe.accepts = has_error(connection) == 0;
+  if (probe.accepts) {
+    constexpr char RANDR[] = "RANDR";
+    ExtensionReply* reply = query_extension_reply(
+        connection, query_extension(connection, sizeof RANDR - 1, RANDR), nullptr);
+    probe.randr = reply != nullptr && reply->present != 0;
+    std::free(reply);
+  }
+  disconnect(connection);  // also frees a connection that failed
+  dlclose(xcb);
+  return probe;
+}
+
+bool preload_xlib(void (*display_lost)()) {
+  // Kept loaded for the life of the process, as SDL keeps its own reference.
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+  void* xext = dlopen("libXext.so.6", RTLD_NOW | RTLD_GLOBAL);
+  int (*(*set_io_error_handler)(int (*)(void*)))(void*) = nullptr;
+  using ExtensionHandler = int (*)(void*, const char*, const char*);
+  ExtensionHandler (*set_extension_error_handler)(ExtensionHandler) = nullptr;
+  if (!find(xlib, "XSetIOErrorHandler", set_io_error_handler)) return false;
+  lost_hook = display_lost;
+  set_io_error_handler(&on_io_error);
+  if (find(xext, "XSetExtensionErrorHandler", set_extension_error_handler)) {
+    set_extension_error_handler(&on_missing_extension);
+  }
+  return true;
+}
+
+}  // namespace screen::sdl::x11
