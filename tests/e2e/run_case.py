@@ -14,6 +14,7 @@ from session import (ALL_CLEAR_MESSAGE, BLACK, GROUND, H, HI_SCORE_MESSAGE, RETR
                      SCREEN_H, SCREEN_W, W, WHITE, YELLOW, Canvas, draw_messages, read_text, run,
                      scaled_fullscreen)
 from harness import Failure, Picture, check, differences, log, wait_until  # tests/ is on the path
+import hostile_cases  # noqa: E402 (after session, which puts tests/ on the path)
 
 PILLAR_BASES = (0, 108, 216, 324, 432)  # the five visible pillars; the sixth is off screen
 
@@ -781,6 +782,7 @@ def case_ending(s):
 
 
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
+CASES.update(hostile_cases.CASES)
 
 if __name__ == "__main__":
     run(CASES)

@@ -37,6 +37,8 @@ class Desktop:
         self.processes = []
         self.xvfb = None
         self.x = None
+        self.screens = [screen]  # more for a server of several screens (":N.1")
+        self.server_args = []  # Xvfb's further arguments (-auth, -extension ...)
 
     def __enter__(self):
         self.start()
@@ -58,8 +60,9 @@ class Desktop:
         -displayfd; sets DISPLAY in self.env."""
         read_end, write_end = os.pipe()
         self.xvfb = Process(
-            "xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                     "%dx%dx24" % self.screen, "-nolisten", "tcp", "-noreset"],
+            "xvfb", ["Xvfb", "-displayfd", str(write_end)] +
+            [a for i, size in enumerate(self.screens) for a in ("-screen", str(i), "%dx%dx24" % size)] +
+            ["-nolisten", "tcp", "-noreset"] + self.server_args,
             self.env, self.tmp, stdout=subprocess.DEVNULL, pass_fds=(write_end,))
         os.close(write_end)
         self.processes.insert(0, self.xvfb)

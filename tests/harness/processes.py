@@ -24,7 +24,9 @@ class Process:
     unless given (subprocess.PIPE, DEVNULL or a file)."""
 
     def __init__(self, name, argv, env, folder, stdin=None, stdout=None, stderr=None,
-                 pass_fds=()):
+                 pass_fds=(), executable=None, setup=None):
+        """executable: the file to run when argv[0] is not it; setup: called
+        in the child before it runs (resource limits, say)."""
         self.name = name
         self.out_path = os.path.join(folder, name + ".out")
         self.err_path = os.path.join(folder, name + ".err")
@@ -35,8 +37,13 @@ class Process:
         if stderr is None:
             stderr = open(self.err_path, "wb")
             files.append(stderr)
+        def child_setup():
+            _child_setup()
+            if setup:
+                setup()
+
         self.popen = subprocess.Popen(
-            argv, env=env, preexec_fn=_child_setup, pass_fds=pass_fds,
+            argv, executable=executable, env=env, preexec_fn=child_setup, pass_fds=pass_fds,
             stdin=subprocess.DEVNULL if stdin is None else stdin, stdout=stdout, stderr=stderr)
         for f in files:
             f.close()

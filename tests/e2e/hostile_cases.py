@@ -1,0 +1,255 @@
+"""Cases from desktops that do not play along: no window manager to grant
+full screen, a second screen, a server that refuses the client or lacks an
+extension, odd program names, tight memory limits and a Wayland compositor
+without a seat. README.md in this folder says what each guards."""
+
+import os
+import re
+import resource
+import shutil
+import socket
+import subprocess
+import time
+
+from session import H, W, WHITE
+from harness import check, differences, log, wait_until  # tests/ is on the path
+
+REPORT_RE = (rb"\r\nAborting due to runtime error 1 \(illegal function call\) "
+             rb"at line (\d+) of (\w+)::\(\)\r\n\r\n")
+
+
+def check_report(source, code, out, err, why):
+    """A screen that failed to open: status 1, nothing on stdout, and exactly
+    the runtime error report on stderr, naming the game's line that opens
+    the screen."""
+    log(f"{why}: status {code}, stderr {err!r}, stdout {out!r}")
+    check(code == 1, f"{why}: exit status 1 (got {code})")
+    check(out == b"", f"{why}: nothing on stdout")
+    m = re.fullmatch(REPORT_RE, err)
+    check(m is not None, f"{why}: stderr is exactly the runtime error report ({err!r})")
+    line, module = int(m.group(1)), m.group(2).decode()
+    path = os.path.join(source, "game", module + ".cpp")
+    check(os.path.exists(path), f"{why}: the report names a game source file ({module})")
+    with open(path) as f:
+        lines = f.read().split("\n")
+    check(0 < line <= len(lines) and "open_screen" in lines[line - 1],
+          f"{why}: line {line} of {module} is the call that opens the screen")
+
+
+def bare_desktop(s, screens=None, server_args=()):
+    """The case's X server without a window manager."""
+    s.desktop.wm = False
+    if screens:
+        s.desktop.screens = list(screens)
+    s.desktop.server_args = list(server_args)
+    s.start_desktop()
+
+
+def check_window_picture(s, want, why):
+    x, y, width, height, viewable = s.geom()
+    check((width, height) == (W, H), f"{why}: the window stays 640 x 480 ({width} x {height})")
+    pic = s.grab()
+    n, first = differences(want, pic)
+    check(n == 0, f"{why}: the window shows the picture one to one ({n} pixels differ, "
+          f"first {first}, picture in {s.save(pic, 'mismatch')})")
+
+
+def case_fullscreen_no_wm(s):
+    """Alt+Enter with nobody to grant full screen: the window stays the
+    window and its picture stays exact, on the title and in play."""
+    bare_desktop(s)
+    s.start_game()
+    title = s.expected_title_rgb()
+    for n in range(1, 4):
+        s.combo("Alt_L", "Return")
+        s.x.sync()
+        time.sleep(0.4)  # no window manager will answer: give the program time to draw
+        check_window_picture(s, title, f"after Alt+Enter {n}")
+    s.start_play()  # fails unless the stage's borders are where they belong
+    pic = s.grab()
+    check(pic.row(0) == [WHITE] * W and pic.row(470) == [WHITE] * W, "the stage is shown whole")
+    s.quit_with_esc_held()
+
+
+def case_second_screen(s):
+    """DISPLAY naming screen 1 of two: the window opens centred there."""
+    bare_desktop(s, screens=((1280, 1024), (800, 600)))
+    from harness.x import XClient
+    s.env["DISPLAY"] += ".1"
+    s.x.close()
+    s.x = s.desktop.x = XClient(s.env["DISPLAY"])  # its root is screen 1's now
+    s.start_game()
+    x, y, width, height, viewable = s.geom()
+    log(f"window at ({x}, {y}) on screen 1, {width} x {height}")
+    check((x, y) == ((800 - W) // 2, (600 - H) // 2), f"centred on screen 1 (at {x}, {y})")
+    s.tap("Escape")
+    check(s.wait_exit(3) == 0, "Esc on the title ends the program with status 0")
+
+
+def xauth_entry(secret):
+    """An X authority entry for this host's local connections to any display
+    number (an empty number matches every one)."""
+    def counted(b):
+        return len(b).to_bytes(2, "big") + b
+    family_local = 256
+    return family_local.to_bytes(2, "big") + counted(socket.gethostname().encode()) + \
+        counted(b"") + counted(b"MIT-MAGIC-COOKIE-1") + counted(secret)
+
+
+def case_refused(s):
+    """A server that refuses the client: stderr holds the report and nothing
+    else (Xlib's own complaint included)."""
+    cookie = os.path.join(s.tmp, "cookie")
+    with open(cookie, "wb") as f:
+        f.write(xauth_entry(os.urandom(16)))
+    os.environ["XAUTHORITY"] = cookie  # for the harness's own connection
+    bare_desktop(s, server_args=["-auth", cookie])
+    env = dict(s.env, XAUTHORITY=os.path.join(s.tmp, "none"))
+    game = s.spawn("refused", [s.args.app], env=env)
+    code = game.wait(10)
+    check(code is not None, "a refused client ends at once")
+    check_report(s.args.source, code, game.stdout(), game.stderr(), "refused by the server")
+
+
+def case_no_randr(s):
+    """A server without RANDR: a normal run writes nothing on stderr."""
+    bare_desktop(s, server_args=["-extension", "RANDR"])
+    s.start_game()
+    s.tap("Escape")
+    code = s.wait_exit(3)
+    err = s.game.stderr()
+    log(f"without RANDR: status {code}, stderr {err!r}")
+    check(code == 0, f"Esc on the title ends with status 0 ({code})")
+    check(err == b"", f"nothing on stderr ({err!r})")
+
+
+def decode_wm_name(prop):
+    """WM_NAME's text from its type and bytes: STRING is Latin-1; compound
+    text here is Latin-1 too, between the designations of its two halves."""
+    check(prop is not None and prop[1] == 8, f"WM_NAME is set ({prop})")
+    type_name, data = prop[0], prop[2]
+    check(type_name in ("STRING", "COMPOUND_TEXT"), f"WM_NAME is STRING or COMPOUND_TEXT "
+          f"({type_name})")
+    if type_name == "COMPOUND_TEXT":
+        for designation in (b"\x1b-A", b"\x1b(B"):
+            data = data.replace(designation, b"")
+        check(b"\x1b" not in data, f"compound text in Latin-1 only ({data!r})")
+    return data.decode("latin-1")
+
+
+def case_caption(s):
+    """The caption is the name the program was started by (argv[0]'s last
+    part, a symlink's own), without its last extension, and WM_NAME holds
+    it in an encoding X defines; an empty argv[0] falls back to the file."""
+    s.start_desktop()
+    cases = [  # (how the file is made, its name, argv[0], caption)
+        ("link", "my.game.bin", "./my.game.bin", "my.game"),
+        ("copy", "spaced ünï cødé.x86_64", "spaced ünï cødé.x86_64", "spaced ünï cødé"),
+        (None, None, "", "upswing"),
+    ]
+    folder = os.path.join(s.tmp, "bin")
+    os.mkdir(folder)
+    wrong = []
+    for how, name, argv0, caption in cases:
+        path = os.path.join(folder, name) if name else s.args.app
+        if how == "link":
+            os.symlink(s.args.app, path)
+        elif how == "copy":
+            shutil.copy(s.args.app, path)
+        s.game = s.spawn("upswing", [argv0], executable=path)
+        w = s.window = s.desktop.wait_window(15, s.game, pid=s.game.pid)
+        s.wait_picture(s.expected_title_rgb(), 10, "the title screen")
+        net = s.x.text(w, "_NET_WM_NAME")
+        old = decode_wm_name(s.x.property(w, "WM_NAME"))
+        log(f"argv[0] {argv0!r}: _NET_WM_NAME {net!r}, WM_NAME {old!r}")
+        if net != caption:
+            wrong.append(f"argv[0] {argv0!r}: _NET_WM_NAME is {net!r}, not {caption!r}")
+        if old != caption:
+            wrong.append(f"argv[0] {argv0!r}: WM_NAME is {old!r}, not {caption!r}")
+        s.tap("Escape")
+        check(s.wait_exit(3) == 0, "Esc on the title ends the program")
+    check(not wrong, "; ".join(wrong))
+
+
+def shows_title(s, window):
+    pic = s.desktop.grab(window, 0, 0, W, H)
+    return pic is not None and pic.rgb == s.expected_title_rgb()
+
+
+def case_memory_limits(s):
+    """Address-space limits around what start-up needs: each run either
+    shows the title (and ends on Esc) or ends with status 1 and exactly the
+    report; none aborts, hangs or prints anything else. Below the lowest
+    limits the dynamic loader itself gives up, before the program runs."""
+    if s.args.sanitized:
+        log("skipped: the sanitizers reserve more address space than any limit here")
+        raise SystemExit(77)
+    bare_desktop(s)
+    outcomes = []
+    for mb in range(18, 42):
+        def limit(mb=mb):
+            resource.setrlimit(resource.RLIMIT_AS, (mb << 20, mb << 20))
+
+        game = s.spawn(f"limit{mb}", [s.args.app], setup=limit)
+        s.game = game
+        ids = None
+        deadline = time.monotonic() + 10
+        while game.alive() and time.monotonic() < deadline:
+            ids = s.x.find_windows(pid=game.pid)
+            if ids and shows_title(s, ids[0]):
+                break
+            time.sleep(0.05)
+        if game.alive():
+            check(ids, f"{mb} MB: the program runs, so its window is shown")
+            s.tap("Escape")
+            code = game.wait(5)
+            check(code == 0, f"{mb} MB: the title ends on Esc with status 0 ({code}, "
+                  f"stderr {game.stderr()[-300:]!r})")
+            check(game.stderr() == b"", f"{mb} MB: nothing on stderr ({game.stderr()!r})")
+            outcomes.append(f"{mb}:ran")
+            continue
+        code, err = game.wait(1), game.stderr()
+        if code == 127 and b"error while loading shared libraries" in err:
+            outcomes.append(f"{mb}:loader")
+            continue
+        check_report(s.args.source, code, game.stdout(), err, f"{mb} MB")
+        outcomes.append(f"{mb}:report")
+    log("outcomes " + " ".join(outcomes))
+    check(outcomes[-1].endswith("ran"), "the program runs with the highest limit tried")
+
+
+def case_wayland_no_seat(s):
+    """A Wayland compositor without a seat (weston's headless backend): SDL's
+    Wayland driver would crash there; the program reports instead, or uses
+    X11 when a DISPLAY is there too."""
+    weston = shutil.which("weston")
+    check(weston is not None, "weston is installed (scripts/packages.txt)")
+    runtime = os.path.join(s.tmp, "runtime")
+    os.mkdir(runtime, 0o700)
+    env = dict(s.env, XDG_RUNTIME_DIR=runtime)
+    env.pop("DISPLAY", None)
+    s.spawn("weston", [weston, "--backend=headless-backend.so", "--socket=wayland-hostile",
+                       "--idle-time=0", "--no-config"], env=env)
+    socket = os.path.join(runtime, "wayland-hostile")
+    wait_until(lambda: os.path.exists(socket), 10, what="weston's socket")
+    env["WAYLAND_DISPLAY"] = "wayland-hostile"
+    for driver in (None, "wayland"):
+        run_env = dict(env)
+        if driver:
+            run_env["SDL_VIDEODRIVER"] = driver
+        game = s.spawn(f"wayland-{driver}", [s.args.app], env=run_env)
+        code = game.wait(10)
+        check(code is not None, "the program ends at once")
+        check_report(s.args.source, code, game.stdout(), game.stderr(),
+                     f"weston without a seat, SDL_VIDEODRIVER {driver}")
+    # With an X server beside it, the window opens there, whatever driver is asked for.
+    bare_desktop(s)
+    s.game = s.spawn("upswing", [s.args.app],
+                     env=dict(env, DISPLAY=s.env["DISPLAY"], SDL_VIDEODRIVER="wayland"))
+    s.window = s.desktop.wait_window(15, s.game, name="upswing")
+    s.wait_picture(s.expected_title_rgb(), 10, "the title screen")
+    s.tap("Escape")
+    check(s.wait_exit(3) == 0, "beside X11, the program runs there and ends on Esc")
+
+
+CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
