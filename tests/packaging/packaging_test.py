@@ -18,7 +18,8 @@ import sys
 import tempfile
 import time
 
-APP_ID = "org.upswing.Upswing"
+# The build's app id (the top CMakeLists.txt), handed over by CTest.
+APP_ID = os.environ.get("UPSWING_APP_ID", "")
 SKIP = 77
 
 INSTALLED_FILES = [
@@ -477,6 +478,9 @@ def main():
         p.add_argument("--maintainer", default="")
         p.add_argument("--static-runtime", type=int, default=1)
     args = parser.parse_args()
+    if not APP_ID:
+        print("UPSWING_APP_ID is not set (CTest sets it from the build)")
+        return 2
     handler = globals()["cmd_" + args.command.replace("-", "_")]
     try:
         return handler(args) or 0
