@@ -22,7 +22,8 @@ class Desktop:
     """Start with start() or `with Desktop(...) as d:`; close() stops it all.
     Files (logs, saved pictures) go to d.tmp, removed on close unless kept."""
 
-    def __init__(self, wm=False, screen=SCREEN, prefix="upswing-desktop-"):
+    def __init__(self, wm=False, screen=SCREEN, prefix="upswing-desktop-", screens=None,
+                 server_args=()):
         self.wm = wm
         self.screen = screen
         self.tmp = tempfile.mkdtemp(prefix=prefix)
@@ -37,8 +38,8 @@ class Desktop:
         self.processes = []
         self.xvfb = None
         self.x = None
-        self.screens = [screen]  # more for a server of several screens (":N.1")
-        self.server_args = []  # Xvfb's further arguments (-auth, -extension ...)
+        self.screens = list(screens or [screen])  # several for ":N.1" and on
+        self.server_args = list(server_args)  # Xvfb's further arguments (-auth, -extension ...)
 
     def __enter__(self):
         self.start()
@@ -58,11 +59,12 @@ class Desktop:
     def start_xvfb(self):
         """Xvfb on the first free display number, which it reports through
         -displayfd; sets DISPLAY in self.env."""
+        screens = [a for i, size in enumerate(self.screens)
+                   for a in ("-screen", str(i), "%dx%dx24" % size)]
         read_end, write_end = os.pipe()
         self.xvfb = Process(
-            "xvfb", ["Xvfb", "-displayfd", str(write_end)] +
-            [a for i, size in enumerate(self.screens) for a in ("-screen", str(i), "%dx%dx24" % size)] +
-            ["-nolisten", "tcp", "-noreset"] + self.server_args,
+            "xvfb", ["Xvfb", "-displayfd", str(write_end)] + screens +
+            ["-nolisten", "tcp", "-noreset"] + list(self.server_args),
             self.env, self.tmp, stdout=subprocess.DEVNULL, pass_fds=(write_end,))
         os.close(write_end)
         self.processes.insert(0, self.xvfb)

@@ -37,6 +37,7 @@ class Process:
         if stderr is None:
             stderr = open(self.err_path, "wb")
             files.append(stderr)
+
         def child_setup():
             _child_setup()
             if setup:

@@ -264,11 +264,9 @@ class XClient:
     def click(self, x, y, button=1, hold_ms=30):
         """The pointer moved to (x, y) on the screen and a button pressed there."""
         self.motion(x, y)
-        xtest.fake_input(self.d, X.ButtonPress, button)
-        self.sync()
+        self.button_down(button)
         time.sleep(hold_ms / 1000)
-        xtest.fake_input(self.d, X.ButtonRelease, button)
-        self.sync()
+        self.button_up(button)
 
     def button_down(self, button=1):
         """A mouse button pressed where the pointer is (1: the left one)."""
