@@ -68,10 +68,14 @@ void end_process_when_display_lost() {
 
 bool loaded() { return functions().connection_number && functions().events_queued; }
 
-int connection_fd(void* display) { return functions().connection_number(display); }
+int connection_fd(void* display) {
+  const Functions& f = functions();
+  return f.connection_number ? f.connection_number(display) : -1;
+}
 
 int events_already_queued(void* display) {
-  return functions().events_queued(display, QUEUED_ALREADY);
+  const Functions& f = functions();
+  return f.events_queued ? f.events_queued(display, QUEUED_ALREADY) : 0;
 }
 
 unsigned long atom(void* display, const char* name) {

@@ -17,7 +17,8 @@ void end_process_when_display_lost();
 [[noreturn]] void end_process_display_lost();
 
 // The display's connection: its socket, and how many events Xlib has read
-// and not yet handed out (no I/O). Both need Xlib loaded: see loaded().
+// and not yet handed out (no I/O). Both are of use only with Xlib loaded (see
+// loaded()); without it they answer -1 and 0.
 bool loaded();
 int connection_fd(void* display);
 int events_already_queued(void* display);
