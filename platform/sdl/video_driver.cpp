@@ -100,8 +100,8 @@ bool start_driver(const char* driver) {
 // Wayland without a seat, where X11 stands in when there is a DISPLAY.
 bool init_video() {
   const bool x11 = named("DISPLAY");
-  if (named("SDL_VIDEODRIVER")) {
-    const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  if (wanted != nullptr && *wanted != '\0') {
     if (std::strcmp(wanted, "wayland") == 0) {
       return start_driver("wayland") || (x11 && start_driver("x11"));
     }
