@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "core/core.h"
@@ -66,14 +67,13 @@ bool named(const char* variable) {
 
 // An X server must take us (XCB and Xlib complain on stderr when it
 // refuses), and Xlib is loaded first with quiet handlers of ours.
-bool x11_ready() {
-  const x11::DisplayProbe probe = x11::probe_display();
-  if (!probe.accepts) return false;
+bool x11_ready(const x11::DisplayProbe& probe) {
+  if (!probe.accepts()) return false;
   // SDL asks for RANDR without checking that it is there; and through RANDR
   // it lists every screen's outputs but places a window by its position
   // alone, which lands it on screen 0. Without RANDR SDL sees only the
   // screen DISPLAY names.
-  if (!probe.randr || probe.screen != 0) SDL_SetHint("SDL_VIDEO_X11_XRANDR", "0");
+  if (!probe.randr() || probe.screen() != 0) SDL_SetHint("SDL_VIDEO_X11_XRANDR", "0");
   x11::preload_xlib(&display_lost);
   return true;
 }
@@ -83,7 +83,9 @@ bool x11_ready() {
 // says, Wayland only with a seat (SDL's driver crashes without one).
 bool start_driver(const char* driver) {
 #if UPSWING_X11
-  if (std::strcmp(driver, "x11") == 0 && !x11_ready()) return false;
+  // Connected until SDL is (see DisplayProbe).
+  std::optional<x11::DisplayProbe> probe;
+  if (std::strcmp(driver, "x11") == 0 && !x11_ready(probe.emplace())) return false;
 #endif
 #if UPSWING_WAYLAND
   if (std::strcmp(driver, "wayland") == 0 && !wayland_has_seat()) return false;

@@ -142,7 +142,14 @@ void Window::pump() {
 
 void Window::handle_queued() {
   SDL_Event event;
-  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    // Once the window is up, the typed-key queue is all that allocates
+    // here: a key typed as memory runs out is lost, not the program.
+    try {
+      handle(event);
+    } catch (const std::bad_alloc&) {
+    }
+  }
 }
 
 bool Window::serve_requests() {

@@ -38,23 +38,20 @@ int on_missing_extension(void*, const char*, const char*) { return 0; }
 
 }  // namespace
 
-DisplayProbe probe_display() {
-  DisplayProbe probe;
+DisplayProbe::DisplayProbe() {
   // A library loaded for the probe alone: Xlib loads it again for itself.
-  void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  library_ = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
   void* (*connect)(const char*, int*) = nullptr;
   int (*has_error)(void*) = nullptr;
-  void (*disconnect)(void*) = nullptr;
   unsigned int (*query_extension)(void*, unsigned short, const char*) = nullptr;
   ExtensionReply* (*query_extension_reply)(void*, unsigned int, void**) = nullptr;
-  if (!find(xcb, "xcb_connect", connect) || !find(xcb, "xcb_connection_has_error", has_error) ||
-      !find(xcb, "xcb_disconnect", disconnect) ||
-      !find(xcb, "xcb_query_extension", query_extension) ||
-      !find(xcb, "xcb_query_extension_reply", query_extension_reply)) {
-    // No XCB to ask: let Xlib find out for itself.
-    probe.accepts = probe.randr = true;
-    if (xcb != nullptr) dlclose(xcb);
-    return probe;
+  if (!find(library_, "xcb_connect", connect) ||
+      !find(library_, "xcb_connection_has_error", has_error) ||
+      !find(library_, "xcb_disconnect", disconnect_) ||
+      !find(library_, "xcb_query_extension", query_extension) ||
+      !find(library_, "xcb_query_extension_reply", query_extension_reply)) {
+    disconnect_ = nullptr;
+    return;
   }
   // XCB writes a refusing server's reason straight to stderr: the probe's
   // connection runs with stderr on /dev/null (nothing else writes there
@@ -62,21 +59,24 @@ DisplayProbe probe_display() {
   const int saved_stderr = dup(STDERR_FILENO);
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (saved_stderr >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-  void* connection = connect(nullptr, &probe.screen);
+  connection_ = connect(nullptr, &screen_);
   if (saved_stderr >= 0 && null >= 0) dup2(saved_stderr, STDERR_FILENO);
   if (null >= 0) close(null);
   if (saved_stderr >= 0) close(saved_stderr);
-  probe.accepts = has_error(connection) == 0;
-  if (probe.accepts) {
+  accepts_ = has_error(connection_) == 0;
+  randr_ = false;
+  if (accepts_) {
     constexpr char RANDR[] = "RANDR";
     ExtensionReply* reply = query_extension_reply(
-        connection, query_extension(connection, sizeof RANDR - 1, RANDR), nullptr);
-    probe.randr = reply != nullptr && reply->present != 0;
+        connection_, query_extension(connection_, sizeof RANDR - 1, RANDR), nullptr);
+    randr_ = reply != nullptr && reply->present != 0;
     std::free(reply);
   }
-  disconnect(connection);  // also frees a connection that failed
-  dlclose(xcb);
-  return probe;
+}
+
+DisplayProbe::~DisplayProbe() {
+  if (disconnect_ != nullptr) disconnect_(connection_);  // also frees one that failed
+  if (library_ != nullptr) dlclose(library_);
 }
 
 bool preload_xlib(void (*display_lost)()) {

@@ -6,14 +6,28 @@
 
 namespace screen::sdl::x11 {
 
-struct DisplayProbe {
-  bool accepts = false;  // the server takes our connection
-  bool randr = false;    // and has the RANDR extension SDL asks about
-  int screen = 0;        // the screen DISPLAY names (":0.1" is screen 1)
-};
+// Connects through XCB (which complains to nobody) and keeps the connection
+// until destroyed: a server left with no client between the probe and SDL's
+// own connection would reset itself and keep SDL waiting for that.
+class DisplayProbe {
+ public:
+  DisplayProbe();
+  ~DisplayProbe();
+  DisplayProbe(const DisplayProbe&) = delete;
+  DisplayProbe& operator=(const DisplayProbe&) = delete;
 
-// Connects once through XCB (which complains to nobody) and disconnects.
-DisplayProbe probe_display();
+  bool accepts() const { return accepts_; }  // the server takes our connection
+  bool randr() const { return randr_; }      // and has the RANDR extension SDL asks about
+  int screen() const { return screen_; }     // the screen DISPLAY names (":0.1" is 1)
+
+ private:
+  void* library_ = nullptr;
+  void* connection_ = nullptr;
+  void (*disconnect_)(void*) = nullptr;
+  bool accepts_ = true;  // also where XCB is missing: Xlib then finds out
+  bool randr_ = true;
+  int screen_ = 0;
+};
 
 // Loads Xlib and its extension library ahead of SDL (SDL then finds them
 // loaded) and gives them handlers of ours: missing extensions are not
