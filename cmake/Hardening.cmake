@@ -5,7 +5,9 @@
 # Included before any target, so it applies to everything we build. It adds
 # no warnings; UPSWING_WERROR stays as the root file sets it.
 option(UPSWING_HARDEN "Build with the usual hardening flags (PIE, RELRO, stack protector...)" ON)
-if(NOT UPSWING_HARDEN)
+# WebAssembly has no PIE, RELRO or native stack to guard: emscripten's
+# builds take none of these flags.
+if(NOT UPSWING_HARDEN OR EMSCRIPTEN)
   return()
 endif()
 

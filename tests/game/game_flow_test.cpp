@@ -331,6 +331,9 @@ int open_screen_line() {
 }
 
 TEST_F(GameFlow, AScreenThatCannotOpenGivesTheReportAndStatus1) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "under node, what wasm writes to stderr never reaches CaptureStderr's file";
+#endif
   headless::fail_open(true);
   ::testing::internal::CaptureStderr();
   const int status = run_program();

@@ -53,6 +53,9 @@ int failing_game() {
 }
 
 TEST(RuntimeError, RunPlatformWritesTheReportAfterClosingAndReturnsTheNumber) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "under node, what wasm writes to stderr never reaches CaptureStderr's file";
+#endif
   headless::reset();
   headless::fail_open(true);
   ::testing::internal::CaptureStderr();

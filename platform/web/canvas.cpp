@@ -1,0 +1,54 @@
+// Converts the changed rows of the page to RGBA and puts them on the canvas.
+// The picture buffer stays in the module's memory; the canvas reads it there.
+#include "platform/web/canvas.h"
+
+#include <array>
+#include <cstdint>
+
+#include "platform/core.h"
+#include "platform/web/page_js.h"
+
+namespace screen::web {
+
+namespace {
+
+constexpr int BYTES_PER_PIXEL = 4;
+std::array<std::uint8_t, WIDTH * HEIGHT * BYTES_PER_PIXEL> rgba;
+
+void convert_row(const core::Page& page, int y) {
+  const auto& palette = core::palette();
+  const std::uint8_t* from = &page.pixels[static_cast<std::size_t>(y) * WIDTH];
+  std::uint8_t* to = &rgba[static_cast<std::size_t>(y) * WIDTH * BYTES_PER_PIXEL];
+  for (int x = 0; x < WIDTH; ++x, to += BYTES_PER_PIXEL) {
+    const core::Rgb& c = palette[from[x]];
+    to[0] = c.r;
+    to[1] = c.g;
+    to[2] = c.b;
+    to[3] = 255;
+  }
+}
+
+}  // namespace
+
+void reset_canvas() {
+  std::lock_guard<std::mutex> guard(core::lock());
+  core::page().changed_rows.set();
+}
+
+void show_changed_rows() {
+  std::lock_guard<std::mutex> guard(core::lock());
+  core::Page& page = core::page();
+  if (page.changed_rows.none()) return;
+  for (int y = 0; y < HEIGHT;) {
+    if (!page.changed_rows[static_cast<std::size_t>(y)]) {
+      ++y;
+      continue;
+    }
+    const int first = y;
+    for (; y < HEIGHT && page.changed_rows[static_cast<std::size_t>(y)]; ++y) convert_row(page, y);
+    upswing_put_rows(rgba.data(), first, y - first);
+  }
+  page.changed_rows.reset();
+}
+
+}  // namespace screen::web

@@ -1,0 +1,188 @@
+// The browser's side of the web backend, linked into the module: the canvas,
+// the keyboard and the one button (a press anywhere on the canvas), focus and
+// visibility, the game's sleeps as yields to the browser, and the end of the
+// game. The page hands the module its canvas as Module.canvas.
+mergeInto(LibraryManager.library, {
+  $UPSWING: {
+    // KeyboardEvent.code -> USB usage, the numbering the desktop's set-1 table
+    // is keyed by.
+    usages: (function () {
+      var u = {};
+      var letters = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ';
+      for (var i = 0; i < 26; i++) u['Key' + letters[i]] = 4 + i;
+      for (var d = 1; d <= 9; d++) u['Digit' + d] = 29 + d;
+      u.Digit0 = 39;
+      for (var f = 1; f <= 12; f++) u['F' + f] = 57 + f;
+      for (var n = 1; n <= 9; n++) u['Numpad' + n] = 88 + n;
+      var named = {
+        Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45, Equal: 46,
+        BracketLeft: 47, BracketRight: 48, Backslash: 49, IntlHash: 50, Semicolon: 51, Quote: 52,
+        Backquote: 53, Comma: 54, Period: 55, Slash: 56, CapsLock: 57, PrintScreen: 70,
+        ScrollLock: 71, Pause: 72, Insert: 73, Home: 74, PageUp: 75, Delete: 76, End: 77,
+        PageDown: 78, ArrowRight: 79, ArrowLeft: 80, ArrowDown: 81, ArrowUp: 82, NumLock: 83,
+        NumpadDivide: 84, NumpadMultiply: 85, NumpadSubtract: 86, NumpadAdd: 87,
+        NumpadEnter: 88, Numpad0: 98, NumpadDecimal: 99, IntlBackslash: 100, ContextMenu: 101,
+        ControlLeft: 224, ShiftLeft: 225, AltLeft: 226, MetaLeft: 227, ControlRight: 228,
+        ShiftRight: 229, AltRight: 230, MetaRight: 231
+      };
+      for (var k in named) u[k] = named[k];
+      return u;
+    })(),
+    SPACE: 44,
+    canvas: null,
+    context: null,
+    picture: null,
+    listening: null,  // the AbortController of every listener, while the game runs
+    spaceKey: false,  // Space held on the keyboard
+    pointers: 0,      // presses on the canvas that are down
+
+    // Space is one key for the game however many hands hold it.
+    setSpace: function (keyDown, pointerDelta) {
+      var before = UPSWING.spaceKey || UPSWING.pointers > 0;
+      if (keyDown !== null) UPSWING.spaceKey = keyDown;
+      UPSWING.pointers = Math.max(0, UPSWING.pointers + pointerDelta);
+      var after = UPSWING.spaceKey || UPSWING.pointers > 0;
+      return before !== after;
+    },
+
+    toggleFullScreen: function () {
+      var stage = UPSWING.canvas.parentElement || UPSWING.canvas;
+      if (document.fullscreenElement) {
+        document.exitFullscreen().catch(function () {});
+      } else if (stage.requestFullscreen) {
+        stage.requestFullscreen().catch(function () {});
+      }
+    },
+
+    // The character a key event types, 0 for none: what the desktop's text
+    // input would deliver (nothing while Ctrl or the system key is down).
+    typed: function (event) {
+      if (event.isComposing || event.metaKey || (event.ctrlKey && !event.altKey)) return 0;
+      var chars = Array.from(event.key);
+      return chars.length === 1 ? chars[0].codePointAt(0) : 0;
+    },
+
+    // Keys the browser would otherwise act on (scrolling, focus moves) are
+    // kept from it; browser shortcuts (Ctrl, the system key, F-keys) are not.
+    keepFromBrowser: function (event) {
+      return !event.ctrlKey && !event.metaKey && !/^F\d+$/.test(event.code);
+    },
+
+    onKeyDown: function (event) {
+      var usage = UPSWING.usages[event.code] || 0;
+      if (UPSWING.keepFromBrowser(event)) event.preventDefault();
+      if (usage === 0) return;
+      if (usage === UPSWING.SPACE) {
+        UPSWING.setSpace(true, 0);
+      }
+      var full = _web_key_down(usage, UPSWING.typed(event), event.ctrlKey, event.altKey,
+                               event.getModifierState('NumLock'), event.repeat);
+      if (full) UPSWING.toggleFullScreen();
+    },
+
+    onKeyUp: function (event) {
+      var usage = UPSWING.usages[event.code] || 0;
+      if (UPSWING.keepFromBrowser(event)) event.preventDefault();
+      if (usage === UPSWING.SPACE) {
+        UPSWING.setSpace(false, 0);
+        if (UPSWING.pointers > 0) return;  // still held on the canvas
+      }
+      if (usage !== 0) _web_key_up(usage);
+    },
+
+    // One button anywhere: a press on the canvas is the Space key.
+    onPointerDown: function (event) {
+      event.preventDefault();
+      try {
+        UPSWING.canvas.setPointerCapture(event.pointerId);
+      } catch (e) {
+      }
+      if (UPSWING.setSpace(null, 1)) _web_key_down(UPSWING.SPACE, 32, 0, 0, 0, 0);
+    },
+
+    onPointerUp: function (event) {
+      event.preventDefault();
+      if (UPSWING.setSpace(null, -1)) _web_key_up(UPSWING.SPACE);
+    },
+
+    releaseAll: function () {
+      UPSWING.spaceKey = false;
+      UPSWING.pointers = 0;
+      _web_release_all();
+    }
+  },
+
+  upswing_listen__deps: ['$UPSWING'],
+  upswing_listen: function () {
+    var listening = new AbortController();
+    var options = {signal: listening.signal};
+    var canvas = Module['canvas'];
+    UPSWING.listening = listening;
+    window.addEventListener('keydown', UPSWING.onKeyDown, options);
+    window.addEventListener('keyup', UPSWING.onKeyUp, options);
+    window.addEventListener('blur', UPSWING.releaseAll, options);
+    document.addEventListener('visibilitychange', function () {
+      if (document.hidden) UPSWING.releaseAll();
+    }, options);
+    if (canvas) {
+      canvas.addEventListener('pointerdown', UPSWING.onPointerDown, options);
+      canvas.addEventListener('pointerup', UPSWING.onPointerUp, options);
+      canvas.addEventListener('pointercancel', UPSWING.onPointerUp, options);
+      canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); }, options);
+    }
+  },
+
+  upswing_open_canvas__deps: ['$UPSWING'],
+  upswing_open_canvas: function () {
+    var canvas = Module['canvas'];
+    var context = canvas && canvas.getContext('2d', {alpha: false});
+    if (!context) return 0;
+    canvas.width = 640;
+    canvas.height = 480;
+    UPSWING.canvas = canvas;
+    UPSWING.context = context;
+    UPSWING.picture = null;
+    return 1;
+  },
+
+  upswing_put_rows__deps: ['$UPSWING'],
+  upswing_put_rows: function (rgba, first, count) {
+    if (!UPSWING.picture) {
+      UPSWING.picture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4), 640, 480);
+    }
+    UPSWING.context.putImageData(UPSWING.picture, 0, 0, 0, first, 640, count);
+    if (Module['onShown']) Module['onShown'](first, count);
+  },
+
+  upswing_hide_pointer__deps: ['$UPSWING'],
+  upswing_hide_pointer: function () {
+    UPSWING.canvas.style.cursor = 'none';
+  },
+
+  // The wake-up comes through a message, not straight from the timer: a timer
+  // set from a timer's own callback is held to 4 ms or more once they nest, and
+  // every sleep would nest in the last.
+  upswing_sleep__deps: ['$UPSWING'],
+  upswing_sleep: function (ms) {
+    Asyncify.handleSleep(function (wakeUp) {
+      var channel = new MessageChannel();
+      channel.port1.onmessage = function () {
+        channel.port1.close();
+        if (Module['onSlept']) Module['onSlept'](ms);
+        wakeUp();
+      };
+      setTimeout(function () { channel.port2.postMessage(0); }, ms);
+    });
+  },
+
+  upswing_show_report: function (report) {
+    if (Module['showReport']) Module['showReport'](UTF8ToString(report));
+  },
+
+  upswing_end__deps: ['$UPSWING'],
+  upswing_end: function (status) {
+    if (UPSWING.listening) UPSWING.listening.abort();
+    UPSWING.listening = null;
+    if (Module['ended']) Module['ended'](status);
+  }
+});

@@ -1,0 +1,18 @@
+# Prints the module's size against its budget: upswing.wasm + upswing.js at
+# most 300 KB together and 100 KB gzip-compressed (KB = 1000 bytes).
+set(raw 0)
+set(packed 0)
+foreach(name upswing.wasm upswing.js)
+  file(SIZE ${SITE}/${name} size)
+  file(ARCHIVE_CREATE OUTPUT ${SITE}/${name}.size.gz PATHS ${SITE}/${name} FORMAT raw COMPRESSION GZip)
+  file(SIZE ${SITE}/${name}.size.gz gz)
+  file(REMOVE ${SITE}/${name}.size.gz)
+  message(STATUS "${name}: ${size} bytes, ${gz} gzip")
+  math(EXPR raw "${raw} + ${size}")
+  math(EXPR packed "${packed} + ${gz}")
+endforeach()
+set(verdict "within the budget of 300000 / 100000")
+if(raw GREATER 300000 OR packed GREATER 100000)
+  set(verdict "OVER the budget of 300000 / 100000")
+endif()
+message(STATUS "upswing.wasm + upswing.js: ${raw} bytes, ${packed} gzip: ${verdict}")
