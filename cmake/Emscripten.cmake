@@ -29,3 +29,6 @@ function(upswing_wasm_gtest)
   target_compile_options(gtest PRIVATE -w)
   target_compile_options(gtest_main PRIVATE -w)
 endfunction()
+
+# Where the site is built: the folder a static host would serve.
+set(UPSWING_SITE_DIR ${CMAKE_BINARY_DIR}/web)

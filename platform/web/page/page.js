@@ -97,7 +97,11 @@
       ended: ended,
       showReport: showReport,
       print: function (text) { console.log(text); },
-      printErr: function (text) { console.error(text); },
+      // The runtime error report comes as lines ending in \r, around blank ones.
+      printErr: function (text) {
+        text = text.replace(/\r/g, '');
+        if (text) console.error(text);
+      },
       onAbort: failed
     }, window.upswingHooks || {});
     createUpswing(options).catch(failed);

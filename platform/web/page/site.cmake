@@ -1,7 +1,6 @@
-# The site: everything a plain static host serves, in <build>/web/ --
+# The site: everything a plain static host serves, in UPSWING_SITE_DIR --
 # index.html, page.js, page.css, the manifest, the icons, upswing.js and
 # upswing.wasm. Included by app/ for the `upswing` target in a web build.
-set(UPSWING_SITE_DIR ${CMAKE_BINARY_DIR}/web)
 set(page_dir ${CMAKE_CURRENT_LIST_DIR})
 
 set_target_properties(upswing PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${UPSWING_SITE_DIR} SUFFIX .js)

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what building the page needs, builds it (the web preset: emscripten
+# to WebAssembly) and serves it on 127.0.0.1, printing the address. A port may
+# be named; without one 8000 is tried, then any free port.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh web
+cmake --preset web >/dev/null
+cmake --build --preset web --target upswing_site
+exec node platform/web/serve.mjs build-web/web "$@"

@@ -1,0 +1,316 @@
+// The browser cases, one function each, run by harness.mjs in a fresh
+// chromium: what a person sees on the page and what the keys, the pointer and
+// touch do to the game there.
+import fs from 'node:fs';
+import path from 'node:path';
+
+import { COLOURS, HEIGHT, WHITE, WIDTH, YELLOW, expect } from './harness.mjs';
+
+const GROUND = 469;
+const RETRY_TEXT = 'press [ SPACE ] key to retry';
+const QUIT_TEXT = '[ Esc ] key to quit';
+// The burst of a crash near the start may cover the middle of the line.
+const STATUS_LINE = /^SCORE: +\d+ .*STAGE: +1$/;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function title(s) {
+  await s.waitForText(28, 38, 'UPSWING');
+}
+
+// From the title into stage 1, with Space held and released as a person would.
+async function startGame(s) {
+  await title(s);
+  await s.page.keyboard.down('Space');
+  await sleep(60);
+  await s.page.keyboard.up('Space');
+  await s.waitForNewStage();
+}
+
+async function rowText(s, row) {
+  return s.textAt(row, 1, 80);
+}
+
+// A stage-1 playfield as the stage rules allow it: white borders on rows 0
+// and 470, five pillars 4 px wide with left edges 145..607 and 78..138 apart,
+// each white from row 0 to the ground but for one black gap of 189 rows whose
+// centre lies in 100..360, and black everywhere else above the status line
+// but for the trail on the ground.
+function checkStageOne(picture) {
+  const at = (x, y) => picture[y * WIDTH + x];
+  for (let x = 0; x < WIDTH; x++) {
+    expect(at(x, 0) === WHITE && at(x, 470) === WHITE, `border broken at x = ${x}`);
+  }
+  const edges = [];
+  for (let x = 0; x < WIDTH; x++) {
+    if (at(x, GROUND) === WHITE && (x === 0 || at(x - 1, GROUND) !== WHITE)) edges.push(x);
+  }
+  expect(edges.length === 5, `five pillars stand on the ground, not ${edges.length}: ${edges}`);
+  expect(edges[0] >= 145 && edges[4] <= 607, `pillar edges out of range: ${edges}`);
+  for (let i = 1; i < edges.length; i++) {
+    const apart = edges[i] - edges[i - 1];
+    expect(apart >= 78 && apart <= 138, `pillars ${apart} px apart: ${edges}`);
+  }
+  const pillar = new Set();
+  for (const left of edges) {
+    for (let x = left; x < left + 4; x++) pillar.add(x);
+    expect(at(left + 4, GROUND) !== WHITE, `pillar at ${left} is wider than 4 px`);
+    const column = [];
+    for (let y = 1; y <= GROUND; y++) column.push(at(left, y));
+    const top = column.indexOf(0) + 1;
+    const bottom = column.lastIndexOf(0) + 1;
+    expect(top > 0 && bottom - top + 1 === 189, `gap of pillar ${left}: rows ${top}..${bottom}`);
+    const centre = (top + bottom) / 2;
+    expect(centre >= 100 && centre <= 360, `gap centre ${centre} of pillar ${left}`);
+    for (let x = left; x < left + 4; x++) {
+      for (let y = 1; y <= GROUND; y++) {
+        const want = y >= top && y <= bottom ? 0 : WHITE;
+        expect(at(x, y) === want, `pillar ${left} at (${x}, ${y}) is ${at(x, y)}`);
+      }
+    }
+  }
+  for (let y = 1; y <= GROUND; y++) {
+    for (let x = 0; x < WIDTH; x++) {
+      if (pillar.has(x)) continue;
+      const trail = y === GROUND && at(x, y) === YELLOW;
+      expect(at(x, y) === 0 || trail, `stray colour ${at(x, y)} at (${x}, ${y})`);
+    }
+  }
+}
+
+// docs/title.png is the headless backend's own page at the title (the
+// screenshot tool writes it, and a packaging test keeps it current).
+async function headlessTitle(s, docs) {
+  const png = fs.readFileSync(path.join(docs, 'title.png')).toString('base64');
+  const packed = await s.page.evaluate(async ([data, colours]) => {
+    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+    const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const rgba = context.getImageData(0, 0, image.width, image.height).data;
+    const out = [];
+    for (let p = 0; p < rgba.length; p += 4) {
+      out.push(colours.findIndex((c) => c[0] === rgba[p] && c[1] === rgba[p + 1] && c[2] === rgba[p + 2]));
+    }
+    return [image.width, image.height, out.join(',')];
+  }, [png, COLOURS]);
+  expect(packed[0] === WIDTH && packed[1] === HEIGHT, `title.png is ${packed[0]} x ${packed[1]}`);
+  return Int8Array.from(packed[2].split(',').map(Number));
+}
+
+export const CASES = {
+  // The title, pixel for pixel the headless backend's; the page's name, icon
+  // and manifest; the canvas at one device pixel per pixel here.
+  async title(s, options) {
+    await s.open();
+    await title(s);
+    const shown = await s.picture();
+    const expected = await headlessTitle(s, options.docs);
+    let differ = 0;
+    let first = -1;
+    for (let i = 0; i < shown.length; i++) {
+      if (shown[i] !== expected[i]) {
+        differ++;
+        if (first < 0) first = i;
+      }
+    }
+    expect(differ === 0, `${differ} pixels differ from the headless title, the first at ` +
+                         `(${first % WIDTH}, ${Math.floor(first / WIDTH)})`);
+    const page = await s.page.evaluate(async () => {
+      const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+      const icon = await fetch(document.querySelector('link[rel=icon]').href);
+      const canvas = document.getElementById('screen');
+      return {
+        title: document.title,
+        manifest,
+        icon: icon.ok && icon.headers.get('content-type'),
+        width: canvas.getBoundingClientRect().width,
+        height: canvas.getBoundingClientRect().height,
+        rendering: getComputedStyle(canvas).imageRendering,
+      };
+    });
+    expect(page.title === 'UPSWING', `the page is called "${page.title}"`);
+    expect(page.manifest.name === 'UPSWING' && page.manifest.icons.length >= 2, 'manifest without name or icons');
+    expect(page.icon === 'image/png', `icon: ${page.icon}`);
+    expect(page.width === WIDTH && page.height === HEIGHT, `canvas shown ${page.width} x ${page.height}`);
+    expect(page.rendering === 'pixelated', `image-rendering: ${page.rendering}`);
+  },
+
+  // Whole device pixels per pixel at every size with room for one, the
+  // browser's smoothing below that.
+  async scaling(s) {
+    const page = await s.open({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 3 });
+    await title(s);
+    const sizes = [
+      [844, 390, 3, 2], [1920, 1080, 1, 2], [1300, 1000, 1, 2], [1279, 959, 1, 1], [800, 600, 2, 2],
+      [500, 400, 1, 0],
+    ];
+    for (const [width, height, ratio, whole] of sizes) {
+      if (ratio !== 3) {
+        await s.context.close().catch(() => {});
+        s.context = await s.browser.newContext({ viewport: { width, height }, deviceScaleFactor: ratio });
+        s.page = await s.context.newPage();
+        await s.page.goto(s.url);
+      }
+      const shown = await s.page.evaluate(() => {
+        const canvas = document.getElementById('screen');
+        const box = canvas.getBoundingClientRect();
+        return { width: box.width * devicePixelRatio, height: box.height * devicePixelRatio,
+                 smooth: getComputedStyle(canvas).imageRendering !== 'pixelated' };
+      });
+      if (whole > 0) {
+        // Layout keeps sizes in 1/64 CSS px, so a third of a pixel comes out a hair short.
+        expect(Math.abs(shown.width - WIDTH * whole) < 0.1 && Math.abs(shown.height - HEIGHT * whole) < 0.1,
+               `${width} x ${height} at ${ratio}: ${shown.width} x ${shown.height} device pixels, not ${whole}x`);
+        expect(!shown.smooth, `${width} x ${height} at ${ratio} is not pixelated`);
+      } else {
+        expect(shown.width < WIDTH && shown.smooth, `${width} x ${height}: ${shown.width} px, smooth ${shown.smooth}`);
+      }
+    }
+    void page;
+  },
+
+  // Space held at the title waits; released, stage 1 is drawn, and it is a
+  // legal one.
+  async start(s) {
+    await s.open();
+    await title(s);
+    await s.page.keyboard.down('Space');
+    await sleep(300);
+    expect((await s.textAt(28, 38, 7)) === 'UPSWING', 'the stage began while Space was still held');
+    await s.page.keyboard.up('Space');
+    await s.waitForNewStage();
+    checkStageOne(await s.picture());
+  },
+
+  // The ball rolls into the first pillar: the retry prompt and the status line.
+  async crash(s) {
+    await s.open();
+    await startGame(s);
+    await s.page.waitForFunction((t) => upswingTest.textAt(28, 1, 80).includes(t), RETRY_TEXT,
+                                 { timeout: 15000, polling: 10 });
+    expect((await rowText(s, 33)).includes(QUIT_TEXT), 'no quit line under the retry prompt');
+    const status = await s.textAt(60, 2, 44);
+    expect(STATUS_LINE.test(status), `status line: "${status}"`);
+  },
+
+  // Esc held during play ends the game: the ended panel and status 0.
+  async esc(s) {
+    await s.open();
+    await startGame(s);
+    await s.page.keyboard.down('Escape');
+    await s.waitForState('ended');
+    await s.page.keyboard.up('Escape');
+    const shown = await s.page.evaluate(() => ({
+      status: document.body.dataset.exitStatus,
+      panel: !document.getElementById('ended').hidden,
+    }));
+    expect(shown.status === '0' && shown.panel, `ended with ${JSON.stringify(shown)}`);
+  },
+
+  // After the end a key plays again, without a reload: a fresh title that a
+  // fresh Space starts, and the old game's listeners gone.
+  async again(s) {
+    await s.open();
+    await title(s);
+    await s.page.keyboard.press('Escape');  // typed on the title: quits
+    await s.waitForState('ended');
+    await s.page.evaluate(() => { window.notReloaded = true; });
+    await s.page.keyboard.press('KeyA');
+    await s.waitForState('playing');
+    await title(s);
+    expect(await s.page.evaluate(() => window.notReloaded === true), 'the page was reloaded');
+    expect(await s.page.evaluate(() => document.body.dataset.exitStatus === undefined), 'old exit status left');
+    await startGame(s);
+    await s.page.keyboard.down('Escape');
+    await s.waitForState('ended');
+    await s.page.keyboard.up('Escape');
+    // A tap plays again too.
+    await s.page.mouse.click(400, 300);
+    await s.waitForState('playing');
+    await title(s);
+  },
+
+  // One finger: a touch on the canvas starts the game, a second one held
+  // charges a jump that is taken on release.
+  async touch(s) {
+    await s.open({ hasTouch: true });
+    await title(s);
+    const cdp = await s.cdp();
+    const touch = async (type, x = 400, y = 300) => cdp.send('Input.dispatchTouchEvent', {
+      type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }],
+    });
+    await touch('touchStart');
+    await sleep(100);
+    await touch('touchEnd');
+    await s.waitForNewStage();
+    await touch('touchStart');
+    await sleep(200);  // ten charge passes
+    await touch('touchEnd');
+    await s.page.waitForFunction(() => {
+      const p = upswingTest.indexes();
+      for (let y = 300; y < 469; y++) for (let x = 0; x < 200; x++) if (p[y * 640 + x] === 14) return true;
+      return false;
+    }, null, { timeout: 5000, polling: 5 });
+  },
+
+  // 3 000 keys typed at once on the title: the queue keeps its 15, the game
+  // goes on and Space still starts it.
+  async burst(s) {
+    await s.open();
+    await title(s);
+    const cdp = await s.cdp();
+    const sent = [];
+    for (let i = 0; i < 3000; i++) {
+      const key = { key: 'a', code: 'KeyA', text: 'a', windowsVirtualKeyCode: 65 };
+      sent.push(cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key }));
+      sent.push(cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key }));
+    }
+    await Promise.all(sent);
+    await sleep(100);
+    expect(await s.page.evaluate(() => document.body.dataset.state === 'playing'), 'the game did not survive');
+    await startGame(s);
+  },
+
+  // Space held at the title keeps the game waiting for its release; the page
+  // losing the focus releases it, and stage 1 begins.
+  async focus(s) {
+    await s.open();
+    await title(s);
+    await s.page.keyboard.down('Space');
+    await sleep(200);
+    expect((await s.textAt(28, 38, 7)) === 'UPSWING', 'the stage began while Space was held');
+    // Headless chromium tells every page it has the focus unless told not
+    // to; then another page brought to the front takes it.
+    const cdp = await s.cdp();
+    await s.page.evaluate(() => {
+      window.blurred = false;
+      window.addEventListener('blur', () => { window.blurred = true; });
+    });
+    await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: false });
+    const other = await s.context.newPage();
+    await other.bringToFront();
+    await s.page.waitForFunction(() => window.blurred, null, { timeout: 5000 });
+    // A page without the focus is polled slowly: the stage may be well on
+    // by the time it is seen, so any playfield will do.
+    await s.page.waitForFunction(() => upswingTest.indexes().slice(0, 640).every((c) => c === 15),
+                                 null, { timeout: 10000 });
+  },
+
+  // A page whose screen cannot open: the runtime error report on the page
+  // and in the console, status 1.
+  async report(s) {
+    s.expectedConsole.push(/^Aborting due to runtime error 1 \(illegal function call\)/);
+    await s.open({ hooks: { script: () => { window.upswingHooks = { canvas: null }; } } });
+    await s.waitForState('ended');
+    const shown = await s.page.evaluate(() => ({
+      status: document.body.dataset.exitStatus,
+      report: document.getElementById('report').textContent,
+      hidden: document.getElementById('report').hidden,
+    }));
+    expect(shown.status === '1', `exit status ${shown.status}`);
+    expect(!shown.hidden && /^Aborting due to runtime error 1 \(illegal function call\) at line \d+ of game_flow::\(\)$/.test(shown.report),
+           `report: "${shown.report}"`);
+  },
+};

@@ -1,0 +1,197 @@
+// The browser harness of the web cases: serves the built site on 127.0.0.1,
+// drives Debian's chromium headless through playwright-core, and reads the
+// game's picture back off the canvas as colour indexes. Every case runs in a
+// fresh browser and fails on any console error or warning it did not expect
+// and on any request that leaves 127.0.0.1.
+//   node harness.mjs CASE --site DIR --font FONT_DUMP.js [--player DIR] [--docs DIR]
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+import { address, serve } from '../../platform/web/serve.mjs';
+
+export const WIDTH = 640;
+export const HEIGHT = 480;
+
+// The 16 colours the game draws with, index = colour number.
+export const COLOURS = [
+  [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170],
+  [170, 85, 0], [170, 170, 170], [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255],
+  [255, 85, 85], [255, 85, 255], [255, 255, 85], [255, 255, 255],
+];
+export const YELLOW = 14;
+export const WHITE = 15;
+
+export class Failure extends Error {}
+
+export function expect(condition, what) {
+  if (!condition) throw new Failure(what);
+}
+
+// The page's view of its own canvas, installed before the page's scripts:
+// the picture as colour indexes (-1 for a colour outside the 16) and text
+// read back through the font.
+function pageTools({ font, colours }) {
+  const key = (r, g, b) => (r << 16) | (g << 8) | b;
+  const index = new Map(colours.map((c, i) => [key(c[0], c[1], c[2]), i]));
+  // A copy to read from: reading the game's own canvas back again and again
+  // would make chromium warn that it is not set up for that.
+  let copy = null;
+  window.upswingTest = {
+    indexes() {
+      copy = copy || new OffscreenCanvas(640, 480).getContext('2d', { willReadFrequently: true });
+      copy.drawImage(document.getElementById('screen'), 0, 0);
+      const data = copy.getImageData(0, 0, 640, 480).data;
+      const out = new Int8Array(640 * 480);
+      for (let i = 0, p = 0; i < out.length; i++, p += 4) {
+        const found = index.get(key(data[p], data[p + 1], data[p + 2]));
+        out[i] = found === undefined ? -1 : found;
+      }
+      return out;
+    },
+    textAt(row, column, length, picture = this.indexes()) {
+      let text = '';
+      for (let c = column; c < column + length; c++) text += this.cell(picture, row, c);
+      return text;
+    },
+    cell(picture, row, column) {
+      const matches = (code) => {
+        for (let r = 0; r < 8; r++) {
+          const bits = font[code][r];
+          for (let x = 0; x < 8; x++) {
+            const ink = (bits >> (7 - x)) & 1;
+            const p = picture[((row - 1) * 8 + r) * 640 + (column - 1) * 8 + x];
+            if (p !== (ink ? 15 : 0)) return false;
+          }
+        }
+        return true;
+      };
+      for (let code = 32; code < 127; code++) if (matches(code)) return String.fromCharCode(code);
+      return '?';
+    },
+  };
+}
+
+// The platform's glyphs, printed by the font dump (built for wasm, run here
+// under node) one character a line as 16 hex digits.
+function readFont(dump) {
+  const printed = execFileSync(process.execPath, ['--no-experimental-fetch', dump], { encoding: 'utf8' });
+  return printed.trim().split('\n').map((line) => {
+    const rows = [];
+    for (let i = 0; i < 16; i += 2) rows.push(parseInt(line.slice(i, i + 2), 16));
+    return rows;
+  });
+}
+
+// One case's browser, page and server, and what they saw.
+export class Session {
+  constructor(options) {
+    this.options = options;
+    this.problems = [];       // console errors and warnings, page errors
+    this.requests = [];       // every URL the page asked for
+    this.expectedConsole = [];  // patterns of messages the case provokes
+  }
+
+  async open({ viewport = { width: 800, height: 600 }, deviceScaleFactor = 1, hasTouch = false,
+               hooks = null } = {}) {
+    this.server = await serve(this.options.site);
+    this.url = address(this.server);
+    const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+    this.browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args });
+    this.context = await this.browser.newContext({ viewport, deviceScaleFactor, hasTouch });
+    this.page = await this.context.newPage();
+    this.page.on('console', (message) => {
+      if (message.type() !== 'error' && message.type() !== 'warning') return;
+      if (this.expectedConsole.some((pattern) => pattern.test(message.text()))) return;
+      this.problems.push(`console ${message.type()}: ${message.text()}`);
+    });
+    this.page.on('pageerror', (error) => this.problems.push(`page error: ${error.message}`));
+    this.page.on('request', (request) => this.requests.push(request.url()));
+    await this.page.addInitScript(pageTools, { font: readFont(this.options.font), colours: COLOURS });
+    if (hooks) await this.page.addInitScript(hooks.script, hooks.argument);
+    await this.page.goto(this.url);
+    return this.page;
+  }
+
+  async close() {
+    if (this.browser) await this.browser.close();
+    if (this.server) this.server.close();
+  }
+
+  // Whatever the case, the page stayed on this machine and quiet.
+  verify() {
+    const away = this.requests.filter((url) => !url.startsWith('http://127.0.0.1:'));
+    expect(away.length === 0, `requests left 127.0.0.1: ${away.join(', ')}`);
+    expect(this.problems.length === 0, this.problems.join('\n'));
+  }
+
+  // The canvas as colour indexes, row by row.
+  async picture() {
+    const packed = await this.page.evaluate(() => Array.from(upswingTest.indexes()).join(','));
+    return Int8Array.from(packed.split(',').map(Number));
+  }
+
+  async textAt(row, column, length) {
+    return this.page.evaluate(([r, c, n]) => upswingTest.textAt(r, c, n), [row, column, length]);
+  }
+
+  async waitForText(row, column, text, timeout = 10000) {
+    await this.page.waitForFunction(([r, c, t]) => upswingTest.textAt(r, c, t.length) === t,
+                                    [row, column, text], { timeout, polling: 5 });
+  }
+
+  async waitForState(state, timeout = 10000) {
+    await this.page.waitForFunction((s) => document.body.dataset.state === s, state, { timeout });
+  }
+
+  // A new stage: the trail is only the first frame's step from (0, 469).
+  async waitForNewStage(timeout = 10000) {
+    await this.page.waitForFunction(() => {
+      const p = upswingTest.indexes();
+      return p[469 * 640 + 2] === 14 && p[469 * 640 + 4] !== 14 && p[0] === 15 && p[639] === 15;
+    }, null, { timeout, polling: 2 });
+  }
+
+  async cdp() {
+    if (!this.session) this.session = await this.context.newCDPSession(this.page);
+    return this.session;
+  }
+}
+
+function parseArguments(argv) {
+  const options = { case: argv[0] };
+  for (let i = 1; i < argv.length; i += 2) options[argv[i].replace(/^--/, '')] = argv[i + 1];
+  return options;
+}
+
+async function main() {
+  const options = parseArguments(process.argv.slice(2));
+  const { CASES } = await import('./cases.mjs');
+  const run = CASES[options.case];
+  if (!run) {
+    console.error(`usage: node harness.mjs CASE --site DIR --font FONT_DUMP.js; cases: ${Object.keys(CASES).join(' ')}`);
+    process.exit(2);
+  }
+  for (const name of ['site', 'font']) expect(options[name], `--${name} is needed`);
+  const session = new Session(options);
+  const started = Date.now();
+  try {
+    await run(session, options);
+    session.verify();
+    console.log(`${options.case}: passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  } catch (error) {
+    console.error(`${options.case}: FAILED: ${error instanceof Failure ? error.message : error.stack}`);
+    if (session.page) {
+      const shot = path.join(options.out || '.', `${options.case}-failed.png`);
+      await session.page.screenshot({ path: shot }).then(() => console.error(`picture: ${shot}`), () => {});
+    }
+    process.exitCode = 1;
+  } finally {
+    await session.close();
+  }
+}
+
+if (process.argv[1] && path.resolve(process.argv[1]) === path.resolve(new URL(import.meta.url).pathname)) {
+  // Not awaited: cases.mjs imports this module, which must finish first.
+  main();
+}
