@@ -24,7 +24,7 @@ async function startGame(s) {
   await s.page.keyboard.down('Space');
   await sleep(60);
   await s.page.keyboard.up('Space');
-  await s.waitForNewStage();
+  await s.waitForPlayfield();
 }
 
 async function rowText(s, row) {
@@ -180,7 +180,7 @@ export const CASES = {
     await sleep(300);
     expect((await s.textAt(28, 38, 7)) === 'UPSWING', 'the stage began while Space was still held');
     await s.page.keyboard.up('Space');
-    await s.waitForNewStage();
+    await s.waitForPlayfield();
     checkStageOne(await s.picture());
   },
 
@@ -244,7 +244,7 @@ export const CASES = {
     await touch('touchStart');
     await sleep(100);
     await touch('touchEnd');
-    await s.waitForNewStage();
+    await s.waitForPlayfield();
     await touch('touchStart');
     await sleep(200);  // ten charge passes
     await touch('touchEnd');
@@ -292,10 +292,7 @@ export const CASES = {
     const other = await s.context.newPage();
     await other.bringToFront();
     await s.page.waitForFunction(() => window.blurred, null, { timeout: 5000 });
-    // A page without the focus is polled slowly: the stage may be well on
-    // by the time it is seen, so any playfield will do.
-    await s.page.waitForFunction(() => upswingTest.indexes().slice(0, 640).every((c) => c === 15),
-                                 null, { timeout: 10000 });
+    await s.waitForPlayfield();
   },
 
   // A page whose screen cannot open: the runtime error report on the page

@@ -144,12 +144,14 @@ export class Session {
     await this.page.waitForFunction((s) => document.body.dataset.state === s, state, { timeout });
   }
 
-  // A new stage: the trail is only the first frame's step from (0, 469).
-  async waitForNewStage(timeout = 10000) {
+  // A playfield on the canvas: the white borders of rows 0 and 470 (the
+  // title and the menus have neither).
+  async waitForPlayfield(timeout = 10000) {
     await this.page.waitForFunction(() => {
       const p = upswingTest.indexes();
-      return p[469 * 640 + 2] === 14 && p[469 * 640 + 4] !== 14 && p[0] === 15 && p[639] === 15;
-    }, null, { timeout, polling: 2 });
+      for (let x = 0; x < 640; x++) if (p[x] !== 15 || p[470 * 640 + x] !== 15) return false;
+      return true;
+    }, null, { timeout, polling: 5 });
   }
 
   async cdp() {

@@ -32,14 +32,20 @@ foreach(file IN LISTS page_files)
 endforeach()
 
 # The icon drawn by the game's own icon code, at the sizes a page and a home
-# screen ask for (the writer runs under node in this build).
+# screen ask for: its pixels from a wasm tool run under node, the PNG from
+# node's zlib.
+add_executable(icon_pixels ${page_dir}/icon_pixels.cpp)
+target_link_libraries(icon_pixels PRIVATE upswing_icon_art)
+upswing_runs_under_node(icon_pixels)
 foreach(size 48 192 512)
   set(png ${UPSWING_SITE_DIR}/icon-${size}.png)
+  set(raw ${CMAKE_CURRENT_BINARY_DIR}/icon-${size}.rgba)
   add_custom_command(
     OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${UPSWING_SITE_DIR}
-    COMMAND upswing_write_icon ${size} ${png}
-    DEPENDS upswing_write_icon
+    COMMAND icon_pixels ${size} ${raw}
+    COMMAND node ${page_dir}/write_png.mjs ${raw} ${size} ${png}
+    DEPENDS icon_pixels ${page_dir}/write_png.mjs
     COMMENT "Drawing the ${size} px page icon")
   list(APPEND site_files ${png})
 endforeach()
