@@ -295,6 +295,50 @@ export const CASES = {
     await s.waitForPlayfield();
   },
 
+  // A whole game cleared through the page by the game tests' own scripted
+  // player (tools/player, built for the page): it looks at the canvas after
+  // every sleep and sends its keys as keyboard events to the page. Layouts
+  // are random here; after a crash it retries, so it must reach the ending.
+  async whole(s, options) {
+    await s.open({ hooks: { script: () => {
+      window.upswingHooks = { onSlept: (ms) => { if (window.pagePlayer) window.pagePlayer.look(ms); } };
+    } } });
+    await s.context.route('**/test-player/*', (route) => route.fulfill({
+      path: path.join(options.player, path.basename(new URL(route.request().url()).pathname)),
+      contentType: route.request().url().endsWith('.wasm') ? 'application/wasm' : 'text/javascript',
+    }));
+    await title(s);
+    await s.page.addScriptTag({ url: '/test-player/web_player.js' });
+    await s.page.evaluate(async () => {
+      const player = await createPlayer({ locateFile: (file) => '/test-player/' + file });
+      const keys = { 1: ['Escape', 'Escape'], 57: ['Space', ' '] };
+      let picture = null;
+      player.pixel = (x, y) => (x < 0 || y < 0 || x >= 640 || y >= 480 ? -1 : upswingTest.indexAt(picture, x, y));
+      player.key = (scan, down) => {
+        const [code, key] = keys[scan];
+        window.dispatchEvent(new KeyboardEvent(down ? 'keydown' : 'keyup', { code, key }));
+      };
+      player.type = (key) => {
+        for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, { code: 'KeyX', key }));
+      };
+      player._player_start();
+      window.pagePlayer = {
+        look(ms) {
+          picture = upswingTest.rgba();
+          player._player_look(ms);
+        },
+        record: () => ({ games: player._player_record(0), stages: player._player_record(1),
+                         crashes: player._player_record(2), ending: player._player_record(3) === 1 }),
+      };
+    });
+    await s.waitForState('ended', 280000);
+    const seen = await s.page.evaluate(() => window.pagePlayer.record());
+    const status = await s.page.evaluate(() => document.body.dataset.exitStatus);
+    console.log(`the player saw ${JSON.stringify(seen)}`);
+    expect(seen.ending && status === '0', `ended with status ${status}, ${JSON.stringify(seen)}`);
+    expect(seen.stages >= 10 && seen.games === seen.crashes + 1, `an odd record: ${JSON.stringify(seen)}`);
+  },
+
   // A page whose screen cannot open: the runtime error report on the page
   // and in the console, status 1.
   async report(s) {

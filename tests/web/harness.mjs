@@ -38,6 +38,18 @@ function pageTools({ font, colours }) {
   // would make chromium warn that it is not set up for that.
   let copy = null;
   window.upswingTest = {
+    // The canvas's RGBA bytes as they are now.
+    rgba() {
+      copy = copy || new OffscreenCanvas(640, 480).getContext('2d', { willReadFrequently: true });
+      copy.drawImage(document.getElementById('screen'), 0, 0);
+      return copy.getImageData(0, 0, 640, 480).data;
+    },
+    // The colour index of one pixel of those bytes, -1 for other colours.
+    indexAt(data, x, y) {
+      const p = (y * 640 + x) * 4;
+      const found = index.get(key(data[p], data[p + 1], data[p + 2]));
+      return found === undefined ? -1 : found;
+    },
     indexes() {
       copy = copy || new OffscreenCanvas(640, 480).getContext('2d', { willReadFrequently: true });
       copy.drawImage(document.getElementById('screen'), 0, 0);
