@@ -159,19 +159,30 @@ mergeInto(LibraryManager.library, {
     UPSWING.canvas.style.cursor = 'none';
   },
 
-  // The wake-up comes through a message, not straight from the timer: a timer
-  // set from a timer's own callback is held to 4 ms or more once they nest, and
-  // every sleep would nest in the last.
+  // A sleep ends on time, not a little after: a timer set for a millisecond
+  // less, then messages to self (each one a turn for the page's events)
+  // until the moment is due. Timers alone come late by 0.5 ms or so, which
+  // the game's 20 ms frames would add up. The wake-up always comes through a
+  // message, never straight from the timer: a timer set from a timer's own
+  // callback is held to 4 ms or more once they nest, and every sleep would
+  // nest in the last.
   upswing_sleep__deps: ['$UPSWING'],
   upswing_sleep: function (ms) {
     Asyncify.handleSleep(function (wakeUp) {
+      var due = performance.now() + ms;
       var channel = new MessageChannel();
       channel.port1.onmessage = function () {
+        if (performance.now() < due) {
+          channel.port2.postMessage(0);
+          return;
+        }
         channel.port1.close();
         if (Module['onSlept']) Module['onSlept'](ms);
         wakeUp();
       };
-      setTimeout(function () { channel.port2.postMessage(0); }, ms);
+      // Short sleeps (the 1 ms key polls) take the timer alone: messaging
+      // through a whole millisecond would keep a core busy at every prompt.
+      setTimeout(function () { channel.port2.postMessage(0); }, ms >= 4 ? ms - 1 : ms);
     });
   },
 

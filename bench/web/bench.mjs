@@ -1,0 +1,173 @@
+// Measures the web build in headless chromium, served from 127.0.0.1, and
+// prints each figure beside its goal: the frame period during a stage, key
+// event -> changed canvas, navigation -> title, and the module's sizes.
+//   node bench.mjs --site DIR --font FONT_DUMP.js [--trials N]
+// The page's own hooks time it: onShown runs right after rows are put on
+// the canvas, onSlept when a sleep of the game ends.
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+import { Session } from '../../tests/web/harness.mjs';
+
+const options = {};
+const argv = process.argv.slice(2);
+for (let i = 0; i < argv.length; i += 2) options[argv[i].replace(/^--/, '')] = argv[i + 1];
+const TRIALS = Number(options.trials ?? 20);
+
+function stats(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
+  const mean = values.reduce((a, b) => a + b, 0) / values.length;
+  return { n: values.length, mean, median: at(0.5), p95: at(0.95), p99: at(0.99), max: sorted[sorted.length - 1] };
+}
+
+const rows = [];
+function report(name, value, goal, met) {
+  rows.push([name, value, goal, goal ? (met ? 'met' : 'NOT met') : '']);
+}
+
+// Timing hooks: every canvas update and every sleep, time-stamped.
+function timingHooks() {
+  window.shown = [];  // [time, first row, rows]
+  window.slept = [];  // [time, ms]
+  window.upswingHooks = {
+    onShown: (first, count) => window.shown.push([performance.now(), first, count]),
+    onSlept: (ms) => window.slept.push([performance.now(), ms]),
+  };
+  // The moment each key event was made, as the page saw it.
+  window.keyTimes = [];
+  window.addEventListener('keyup', (e) => window.keyTimes.push([e.timeStamp, e.code]), true);
+}
+
+async function open(viewport) {
+  const session = new Session(options);
+  await session.open({ viewport, hooks: { script: timingHooks } });
+  await session.waitForText(28, 38, 'UPSWING');
+  return session;
+}
+
+// Navigation start to the title on the canvas, each load in a new context
+// (nothing cached).
+async function navigationToTitle() {
+  const times = [];
+  const session = await open();
+  for (let i = 0; i < TRIALS; i++) {
+    await session.context.close();
+    session.context = await session.browser.newContext({ viewport: { width: 800, height: 600 } });
+    session.page = await session.context.newPage();
+    await session.page.addInitScript(timingHooks);
+    await session.page.goto(session.url);
+    await session.page.waitForFunction(() => window.shown.length > 0);
+    times.push(await session.page.evaluate(() => window.shown[0][0]));
+  }
+  await session.close();
+  return stats(times);
+}
+
+// Space released at the title (the key event's own time stamp) to the new
+// stage's rows on the canvas; Esc held then ends the game and a key plays
+// again, back to the title, for the next trial.
+async function keyToCanvas() {
+  const session = await open();
+  const { page } = session;
+  const latencies = [];
+  for (let i = 0; i < TRIALS; i++) {
+    await session.waitForText(28, 38, 'UPSWING');
+    await page.keyboard.down('Space');
+    await new Promise((resolve) => setTimeout(resolve, 50 + Math.random() * 20));
+    await page.evaluate(() => { window.shown.length = 0; window.keyTimes.length = 0; });
+    await page.keyboard.up('Space');
+    await session.waitForPlayfield();
+    latencies.push(await page.evaluate(() => {
+      const released = window.keyTimes.find((k) => k[1] === 'Space')[0];
+      const stage = window.shown.find((s) => s[1] === 0 && s[2] >= 471);  // the whole fresh playfield
+      return stage[0] - released;
+    }));
+    await page.keyboard.down('Escape');
+    await session.waitForState('ended');
+    await page.keyboard.up('Escape');
+    await page.keyboard.press('KeyA');
+    await session.waitForState('playing');
+  }
+  await session.close();
+  return stats(latencies);
+}
+
+// Frames while the ball rolls into the first pillar, over several games:
+// the time between one frame's row 469 reaching the canvas and the next's.
+async function framePeriod() {
+  const session = await open();
+  const { page } = session;
+  const periods = [];
+  for (let game = 0; game < Math.max(3, TRIALS / 4); game++) {
+    await page.keyboard.down('Space');
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    await page.keyboard.up('Space');
+    await session.waitForPlayfield();
+    await page.evaluate(() => { window.shown.length = 0; });
+    // The retry prompt, known by its 1 ms key polls after the frames: reading
+    // the canvas back to look for it would compete with the game's timers.
+    await page.evaluate(() => { window.slept.length = 0; });
+    await page.waitForFunction(() => {
+      const last = window.slept.slice(-5);
+      return window.slept.some((s) => s[1] === 20) && last.length === 5 && last.every((s) => s[1] === 1);
+    }, null, { timeout: 20000, polling: 50 });
+    periods.push(...await page.evaluate(() => {
+      // Frames of the roll: each puts the trail's row 469 alone (and the
+      // status line) on the canvas, up to the crash, whose rings reach
+      // above the ground.
+      const frames = [];
+      for (const [time, first, count] of window.shown) {
+        if (first === 472) continue;
+        if (first !== 469 || count !== 1) break;
+        frames.push(time);
+      }
+      return frames.slice(1).map((t, i) => t - frames[i]);
+    }));
+    await page.keyboard.down('Space');  // the retry prompt: the next game
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    await page.keyboard.up('Space');
+    await session.waitForPlayfield();
+    await page.keyboard.down('Escape');
+    await session.waitForState('ended');
+    await page.keyboard.up('Escape');
+    await page.keyboard.press('KeyA');
+    await session.waitForText(28, 38, 'UPSWING');
+  }
+  await session.close();
+  return stats(periods);
+}
+
+function sizes() {
+  const out = {};
+  for (const name of ['upswing.wasm', 'upswing.js']) {
+    const data = fs.readFileSync(path.join(options.site, name));
+    out[name] = { raw: data.length, gzip: zlib.gzipSync(data, { level: 9 }).length };
+  }
+  return out;
+}
+
+const ms = (v) => `${v.toFixed(2)} ms`;
+const frame = await framePeriod();
+report(`frame period, mean (${frame.n} frames)`, ms(frame.mean), '<= 20.4 ms', frame.mean <= 20.4);
+report('frame period, p99', ms(frame.p99), '<= 25 ms', frame.p99 <= 25);
+report('frame period, max', ms(frame.max), '', true);
+const key = await keyToCanvas();
+report(`key -> canvas, median (${key.n} trials)`, ms(key.median), '<= 5 ms', key.median <= 5);
+report('key -> canvas, p95', ms(key.p95), '', true);
+const nav = await navigationToTitle();
+report(`navigation -> title, median (${nav.n} loads)`, ms(nav.median), '<= 300 ms', nav.median <= 300);
+report('navigation -> title, max', ms(nav.max), '', true);
+const size = sizes();
+const raw = size['upswing.wasm'].raw + size['upswing.js'].raw;
+const gzip = size['upswing.wasm'].gzip + size['upswing.js'].gzip;
+for (const [name, s] of Object.entries(size)) report(`${name} raw / gzip -9`, `${s.raw} / ${s.gzip} B`, '', true);
+report('.wasm + .js raw', `${raw} B`, '<= 300000 B', raw <= 300000);
+report('.wasm + .js gzip -9', `${gzip} B`, '<= 100000 B', gzip <= 100000);
+
+const widths = [0, 1, 2].map((c) => Math.max(...rows.map((r) => r[c].length)));
+console.log(`web build in headless chromium (${new Date().toISOString().slice(0, 10)})`);
+for (const r of rows) {
+  console.log(`  ${r[0].padEnd(widths[0])}  ${r[1].padStart(widths[1])}  ${r[2].padEnd(widths[2])}  ${r[3]}`);
+}
