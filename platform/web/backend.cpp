@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/core.h"
-#include "platform/web/canvas.h"
-#include "platform/web/page_js.h"
+#include "core/core.h"
+#include "web/canvas.h"
+#include "web/page_js.h"
 
 namespace {
 
@@ -41,6 +41,10 @@ bool open_screen() {
   screen_open = true;
   return true;
 }
+
+// The page names itself: its title, icon files and manifest are the site's.
+void register_app_id(const char*) {}
+void register_window_icon(const std::uint8_t*, int, int) {}
 
 void hide_pointer() {
   if (screen_open) upswing_hide_pointer();

@@ -1,12 +1,12 @@
 // Converts the changed rows of the page to RGBA and puts them on the canvas.
 // The picture buffer stays in the module's memory; the canvas reads it there.
-#include "platform/web/canvas.h"
+#include "web/canvas.h"
 
 #include <array>
 #include <cstdint>
 
-#include "platform/core.h"
-#include "platform/web/page_js.h"
+#include "core/core.h"
+#include "web/page_js.h"
 
 namespace screen::web {
 

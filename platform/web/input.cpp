@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/core.h"
-#include "platform/sdl/keys.h"
+#include "core/core.h"
+#include "sdl/keys.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/headless.h"
+#include "headless/headless.h"
 #include "tools/player/player.h"
 
 namespace {
