@@ -81,7 +81,7 @@ async function keyToCanvas() {
     await session.waitForPlayfield();
     latencies.push(await page.evaluate(() => {
       const released = window.keyTimes.find((k) => k[1] === 'Space')[0];
-      const stage = window.shown.find((s) => s[1] === 0 && s[2] >= 471);  // the whole fresh playfield
+      const stage = window.shown.find((s) => s[1] === 0);  // the playfield's top border on
       return stage[0] - released;
     }));
     await page.keyboard.down('Escape');
@@ -119,7 +119,7 @@ async function framePeriod() {
       // above the ground.
       const frames = [];
       for (const [time, first, count] of window.shown) {
-        if (first === 472) continue;
+        if (first >= 471) continue;  // the status line's changed rows
         if (first !== 469 || count !== 1) break;
         frames.push(time);
       }

@@ -33,16 +33,11 @@ mergeInto(LibraryManager.library, {
     context: null,
     picture: null,
     listening: null,  // the AbortController of every listener, while the game runs
-    spaceKey: false,  // Space held on the keyboard
-    pointers: 0,      // presses on the canvas that are down
+    spaceKey: false,     // Space held on the keyboard
+    pointers: null,      // a Set of the presses on the canvas that are down, by pointer id
 
-    // Space is one key for the game however many hands hold it.
-    setSpace: function (keyDown, pointerDelta) {
-      var before = UPSWING.spaceKey || UPSWING.pointers > 0;
-      if (keyDown !== null) UPSWING.spaceKey = keyDown;
-      UPSWING.pointers = Math.max(0, UPSWING.pointers + pointerDelta);
-      var after = UPSWING.spaceKey || UPSWING.pointers > 0;
-      return before !== after;
+    spaceHeld: function () {
+      return UPSWING.spaceKey || UPSWING.pointers.size > 0;
     },
 
     toggleFullScreen: function () {
@@ -68,13 +63,13 @@ mergeInto(LibraryManager.library, {
       return !event.ctrlKey && !event.metaKey && !/^F\d+$/.test(event.code);
     },
 
+    // Space is one key for the game however many hands hold it: it goes
+    // down with the first and up with the last.
     onKeyDown: function (event) {
       var usage = UPSWING.usages[event.code] || 0;
       if (UPSWING.keepFromBrowser(event)) event.preventDefault();
       if (usage === 0) return;
-      if (usage === UPSWING.SPACE) {
-        UPSWING.setSpace(true, 0);
-      }
+      if (usage === UPSWING.SPACE) UPSWING.spaceKey = true;
       var full = _web_key_down(usage, UPSWING.typed(event), event.ctrlKey, event.altKey,
                                event.getModifierState('NumLock'), event.repeat);
       if (full) UPSWING.toggleFullScreen();
@@ -84,30 +79,37 @@ mergeInto(LibraryManager.library, {
       var usage = UPSWING.usages[event.code] || 0;
       if (UPSWING.keepFromBrowser(event)) event.preventDefault();
       if (usage === UPSWING.SPACE) {
-        UPSWING.setSpace(false, 0);
-        if (UPSWING.pointers > 0) return;  // still held on the canvas
+        UPSWING.spaceKey = false;
+        if (UPSWING.spaceHeld()) return;
       }
       if (usage !== 0) _web_key_up(usage);
     },
 
-    // One button anywhere: a press on the canvas is the Space key.
+    // One button anywhere: a press on the canvas is the Space key. As on the
+    // desktop, of a mouse's buttons only the left one counts; a touch or a
+    // pen's tip is button 0 too.
     onPointerDown: function (event) {
       event.preventDefault();
+      if (event.button !== 0 || UPSWING.pointers.has(event.pointerId)) return;
       try {
         UPSWING.canvas.setPointerCapture(event.pointerId);
       } catch (e) {
+        // A pointer already gone: its up comes all the same.
       }
-      if (UPSWING.setSpace(null, 1)) _web_key_down(UPSWING.SPACE, 32, 0, 0, 0, 0);
+      var first = !UPSWING.spaceHeld();
+      UPSWING.pointers.add(event.pointerId);
+      if (first) _web_key_down(UPSWING.SPACE, 32, 0, 0, 0, 0);
     },
 
     onPointerUp: function (event) {
       event.preventDefault();
-      if (UPSWING.setSpace(null, -1)) _web_key_up(UPSWING.SPACE);
+      if (!UPSWING.pointers.delete(event.pointerId)) return;
+      if (!UPSWING.spaceHeld()) _web_key_up(UPSWING.SPACE);
     },
 
     releaseAll: function () {
       UPSWING.spaceKey = false;
-      UPSWING.pointers = 0;
+      UPSWING.pointers.clear();
       _web_release_all();
     }
   },
@@ -118,6 +120,8 @@ mergeInto(LibraryManager.library, {
     var options = {signal: listening.signal};
     var canvas = Module['canvas'];
     UPSWING.listening = listening;
+    UPSWING.spaceKey = false;
+    UPSWING.pointers = new Set();  // made here: the library object is copied as source
     window.addEventListener('keydown', UPSWING.onKeyDown, options);
     window.addEventListener('keyup', UPSWING.onKeyUp, options);
     window.addEventListener('blur', UPSWING.releaseAll, options);
@@ -129,6 +133,12 @@ mergeInto(LibraryManager.library, {
       canvas.addEventListener('pointerup', UPSWING.onPointerUp, options);
       canvas.addEventListener('pointercancel', UPSWING.onPointerUp, options);
       canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); }, options);
+      // A touch the page does not claim starts a possible gesture, and while
+      // chromium waits to see which, it holds the page's timers back for up
+      // to 100 ms: the game would sleep through a quick tap. Claimed, the
+      // touch is ours alone (no scrolling, zoom or mouse emulation either).
+      canvas.addEventListener('touchstart', function (e) { e.preventDefault(); },
+                              {signal: listening.signal, passive: false});
     }
   },
 

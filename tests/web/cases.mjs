@@ -232,8 +232,9 @@ export const CASES = {
     await title(s);
   },
 
-  // One finger: a touch on the canvas starts the game, a second one held
-  // charges a jump that is taken on release.
+  // One finger: a quick tap on the canvas starts the game (the browser must
+  // not hold the game's polls back while it waits to see a gesture), a
+  // touch held charges a jump that is taken on release.
   async touch(s) {
     await s.open({ hasTouch: true });
     await title(s);
@@ -242,7 +243,7 @@ export const CASES = {
       type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }],
     });
     await touch('touchStart');
-    await sleep(100);
+    await sleep(30);
     await touch('touchEnd');
     await s.waitForPlayfield();
     await touch('touchStart');
