@@ -45,6 +45,7 @@ bool open_screen() {
 // The page names itself: its title, icon files and manifest are the site's.
 void register_app_id(const char*) {}
 void register_window_icon(const std::uint8_t*, int, int) {}
+void register_program_name(const char*) {}
 
 void hide_pointer() {
   if (screen_open) upswing_hide_pointer();
