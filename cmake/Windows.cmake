@@ -6,5 +6,7 @@ if(NOT WIN32)
   return()
 endif()
 add_link_options(-static)
+# No link time in the PE header, so two builds of one commit are the same bytes.
+add_link_options(LINKER:--no-insert-timestamp)
 # The resource compiler, for upswing.exe's icon and version resources.
 enable_language(RC)
