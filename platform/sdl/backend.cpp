@@ -4,7 +4,6 @@
 // plain data under core::lock(): the page with its changed-row marks, the
 // keyboard, and the requests of handshake.h. Everything SDL is touched by the
 // main thread alone; the game thread only wakes it.
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -14,6 +13,7 @@
 #include "platform/screen.h"
 #include "sdl/game_thread.h"
 #include "sdl/handshake.h"
+#include "sdl/system.h"
 #include "sdl/updater.h"
 #include "sdl/window.h"
 
@@ -22,7 +22,7 @@ namespace {
 
 void write_report() {
   const std::string report = core::error_report();
-  if (!report.empty()) std::fwrite(report.data(), 1, report.size(), stderr);
+  if (!report.empty()) sdl::system::write_error_output(report);
 }
 
 // What the window needs could not be had (its thread, its memory): the game

@@ -1,13 +1,14 @@
 // Runs the game flow on a named thread with a small stack and a tight timer.
 #include "sdl/game_thread.h"
 
-#include <sys/prctl.h>
+#include <pthread.h>
 
 #include <cstddef>
 #include <mutex>
 
 #include "core/core.h"
 #include "sdl/handshake.h"
+#include "sdl/system.h"
 #include "sdl/updater.h"
 
 namespace screen::sdl {
@@ -44,10 +45,10 @@ void* GameThread::entry(void* self) {
 }
 
 void GameThread::run() {
-  // The game's pauses are its clock (20 ms frames, 1 ms polls): the kernel's
-  // default 50 us of timer slack would lengthen every one of them.
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  // The game's pauses are its clock (20 ms frames, 1 ms polls).
+  system::begin_game_thread();
   status_ = game_();
+  system::end_game_thread();
   bool window_open = false;
   {
     std::lock_guard<std::mutex> guard(core::lock());

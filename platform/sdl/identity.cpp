@@ -2,11 +2,8 @@
 // executable.
 #include "sdl/identity.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "platform/screen.h"
+#include "sdl/system.h"
 
 namespace screen {
 namespace {
@@ -33,18 +30,7 @@ const char* app_id() { return registered_app_id; }
 Icon window_icon() { return registered_icon; }
 
 std::string caption() {
-  // argv[0] is the name a user started us by; /proc/self/exe would resolve
-  // a symlink to its target.
-  std::string name;
-  if (registered_program_name != nullptr && *registered_program_name != '\0') {
-    name = registered_program_name;
-  } else {
-    char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    name = length > 0 ? std::string(path, static_cast<std::size_t>(length))
-                      : std::string(program_invocation_name);
-  }
-  if (const auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  std::string name = system::program_name(registered_program_name);
   if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
   return name;
 }

@@ -1,12 +1,11 @@
-// The updater's page copy, in an anonymous mapping of its own so madvise()
-// can hand its pages back.
+// The updater's page copy, in memory of its own (system.h) so its pages can
+// be handed back.
 #include "sdl/page_copy.h"
-
-#include <sys/mman.h>
 
 #include <cstring>
 
 #include "core/core.h"
+#include "sdl/system.h"
 
 namespace screen::sdl {
 namespace {
@@ -19,9 +18,8 @@ constexpr std::size_t RELEASE_ROWS = 48;
 }  // namespace
 
 PageCopy::PageCopy() {
-  void* memory = mmap(nullptr, SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory != MAP_FAILED) {
-    memory_ = static_cast<std::uint8_t*>(memory);
+  if (std::uint8_t* memory = system::map_pages(SIZE)) {
+    memory_ = memory;
     mapped_ = true;
   } else {
     fallback_.resize(SIZE);
@@ -30,7 +28,7 @@ PageCopy::PageCopy() {
 }
 
 PageCopy::~PageCopy() {
-  if (mapped_) munmap(memory_, SIZE);
+  if (mapped_) system::unmap_pages(memory_, SIZE);
 }
 
 std::bitset<HEIGHT> PageCopy::take(bool all) {
@@ -46,7 +44,7 @@ std::bitset<HEIGHT> PageCopy::take(bool all) {
 }
 
 void PageCopy::done_with(const std::bitset<HEIGHT>& rows) {
-  if (mapped_ && rows.count() > RELEASE_ROWS) madvise(memory_, SIZE, MADV_DONTNEED);
+  if (mapped_ && rows.count() > RELEASE_ROWS) system::release_pages(memory_, SIZE);
 }
 
 }  // namespace screen::sdl

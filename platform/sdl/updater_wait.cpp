@@ -3,6 +3,8 @@
 
 #if UPSWING_X11
 #include "sdl/x11/socket_wait.h"
+#else
+#include "sdl/x11/absent.h"
 #endif
 
 namespace screen::sdl {

@@ -12,12 +12,15 @@
 #include "sdl/handshake.h"
 #include "sdl/identity.h"
 #include "sdl/keys.h"
+#include "sdl/system.h"
 #include "sdl/video_driver.h"
 
 #if UPSWING_X11
 #include "sdl/x11/wm_full_screen.h"
 #include "sdl/x11/x_window.h"
 #include "sdl/x11/xlib.h"
+#else
+#include "sdl/x11/absent.h"
 #endif
 
 namespace screen::sdl {
@@ -57,8 +60,7 @@ bool Window::open_window() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   OneButton::set_hints();
   const char* window_class = *app_id() != '\0' ? app_id() : DEFAULT_WINDOW_CLASS;
-  setenv("SDL_VIDEO_X11_WMCLASS", window_class, 1);
-  setenv("SDL_VIDEO_WAYLAND_WMCLASS", window_class, 1);
+  system::set_window_class(window_class);
 
   if (!start_video()) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
