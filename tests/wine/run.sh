@@ -19,7 +19,9 @@ cleanup() {
 trap cleanup EXIT
 
 # One wineserver for the whole run (each test's own Wine would start and stop
-# one), kept until cleanup() ends it.
+# one, and its helper processes with it), kept until cleanup() ends it. The
+# programs of the tests without a window run in this prefix; those with one
+# each run in a copy of it on their own X server (wine_case.py).
 mkdir "$WINEPREFIX"
 wineserver -p
 # Without a display wineboot would try to show its progress window and fail.

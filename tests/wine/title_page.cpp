@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "platform/headless.h"
+#include "headless/headless.h"
 #include "platform/screen.h"
 
 int main(int argc, char** argv) {

@@ -2,8 +2,8 @@
 """The Windows build's real programs under Wine, on the shared desktop
 harness (Xvfb with openbox): the end-to-end cases of tests/e2e where Wine
 must behave as Linux does, plus what only the Windows build can get wrong.
-Each case starts its own desktop; all of them use the Wine prefix that
-tests/wine/run.sh made (WINEPREFIX), one case at a time.
+Each case starts its own desktop and its own copy of the Wine prefix that
+tests/wine/run.sh made (WINEPREFIX).
 
   wine_case.py CASE --wine emulator.sh --app upswing.exe --font wine_font.exe
                --title wine_title.exe --probe wine_probe.exe --source <repository>
@@ -29,8 +29,14 @@ CLOSE_KEY = "255 107"
 
 
 def wine_output(args, *argv):
-    """Runs a console program of the build under Wine; its standard output."""
-    return subprocess.run([args.wine, *argv], check=True, capture_output=True, timeout=60).stdout
+    """Runs a console program of the build under Wine; its standard output.
+    Through a file, not a pipe: helpers Wine starts on the way (services.exe)
+    keep what they inherited open long after the program has ended."""
+    with tempfile.TemporaryFile() as out:
+        subprocess.run([args.wine, *argv], check=True, stdout=out, stderr=subprocess.DEVNULL,
+                       timeout=60)
+        out.seek(0)
+        return out.read()
 
 
 def load_font(args):
@@ -40,16 +46,33 @@ def load_font(args):
 
 
 class WineSession(session.Session):
-    """The e2e session with upswing.exe started under Wine."""
+    """The e2e session with upswing.exe started under Wine, in a prefix of
+    the case's own: Wine keeps one desktop (its display, its screen size, the
+    foreground window) for each prefix, so a case on its own X server needs
+    its own. A copy of run.sh's prefix made of hard links costs nothing; Wine
+    replaces the files it changes instead of writing into them."""
 
     def __init__(self, args):
-        font = load_font(args)
-        session.load_font = lambda tool: font  # the Windows font dump, read above
+        font = load_font(args)  # in run.sh's prefix, which never shows a window
+        session.load_font = lambda tool: font
         super().__init__(args)
         self.env.update({k: os.environ[k] for k in WINE_VARIABLES if k in os.environ})
+        self.env["WINEPREFIX"] = os.path.join(self.tmp, "wineprefix")
+        subprocess.run(["cp", "-al", os.environ["WINEPREFIX"], self.env["WINEPREFIX"]], check=True)
+
+    def close(self, keep=False):
+        # The prefix's wineserver ends its programs; the desktop then the rest.
+        subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=self.env, stderr=subprocess.DEVNULL)
+        super().close(keep)
+
+    def spawn(self, name, argv, env=None, **kw):
+        if argv[0].endswith(".exe"):  # a Windows program of the build
+            argv = [self.args.wine, *argv]
+        return super().spawn(name, argv, env, **kw)
 
     def start_game(self, wait_title=True):
-        self.game = self.spawn("upswing", [self.args.wine, self.args.app])
+        self.game = self.spawn("upswing", [self.args.app])
         # Wine's first window on a new display takes a while (its explorer starts).
         self.window = self.desktop.wait_window(40, self.game, name="upswing")
         log(f"game pid {self.game.pid}, window {self.window:#x}")
@@ -95,11 +118,12 @@ class Probe:
 
     def __init__(self, s):
         self.s = s
-        self.process = s.spawn("probe", [s.args.wine, s.args.probe])
+        self.process = s.spawn("probe", [s.args.probe])
         self.window = s.desktop.wait_window(40, self.process, name="wine_probe")
 
     def keys(self):
-        return [line.strip() for line in self.process.stdout().decode().splitlines() if line.strip()]
+        """The keys printed so far, after the probe's first line ("ready")."""
+        return [line.strip() for line in self.process.stdout().decode().splitlines()[1:]]
 
     def wait_keys(self, expected, what, timeout=5):
         wait_until(lambda: self.keys() == expected, timeout, 0.02,
