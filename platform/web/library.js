@@ -89,10 +89,11 @@ mergeInto(LibraryManager.library, {
     // desktop, of a mouse's buttons only the left one counts; a touch or a
     // pen's tip is button 0 too.
     onPointerDown: function (event) {
+      if (UPSWING.onButton(event)) return;
       event.preventDefault();
       if (event.button !== 0 || UPSWING.pointers.has(event.pointerId)) return;
       try {
-        UPSWING.canvas.setPointerCapture(event.pointerId);
+        event.currentTarget.setPointerCapture(event.pointerId);
       } catch (e) {
         // A pointer already gone: its up comes all the same.
       }
@@ -105,6 +106,11 @@ mergeInto(LibraryManager.library, {
       event.preventDefault();
       if (!UPSWING.pointers.delete(event.pointerId)) return;
       if (!UPSWING.spaceHeld()) _web_key_up(UPSWING.SPACE);
+    },
+
+    // Whether the event is aimed at one of the page's own buttons.
+    onButton: function (event) {
+      return !!(event.target && event.target.closest && event.target.closest('button'));
     },
 
     releaseAll: function () {
@@ -128,17 +134,21 @@ mergeInto(LibraryManager.library, {
     document.addEventListener('visibilitychange', function () {
       if (document.hidden) UPSWING.releaseAll();
     }, options);
-    if (canvas) {
-      canvas.addEventListener('pointerdown', UPSWING.onPointerDown, options);
-      canvas.addEventListener('pointerup', UPSWING.onPointerUp, options);
-      canvas.addEventListener('pointercancel', UPSWING.onPointerUp, options);
-      canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); }, options);
+    // The one button is the whole stage the canvas stands on, black margins
+    // included (a phone's are wide); the page's own buttons stay buttons.
+    var stage = canvas && (canvas.parentElement || canvas);
+    if (stage) {
+      stage.addEventListener('pointerdown', UPSWING.onPointerDown, options);
+      stage.addEventListener('pointerup', UPSWING.onPointerUp, options);
+      stage.addEventListener('pointercancel', UPSWING.onPointerUp, options);
+      stage.addEventListener('contextmenu', function (e) { e.preventDefault(); }, options);
       // A touch the page does not claim starts a possible gesture, and while
       // chromium waits to see which, it holds the page's timers back for up
       // to 100 ms: the game would sleep through a quick tap. Claimed, the
       // touch is ours alone (no scrolling, zoom or mouse emulation either).
-      canvas.addEventListener('touchstart', function (e) { e.preventDefault(); },
-                              {signal: listening.signal, passive: false});
+      stage.addEventListener('touchstart', function (e) {
+        if (!UPSWING.onButton(e)) e.preventDefault();
+      }, {signal: listening.signal, passive: false});
     }
   },
 

@@ -232,9 +232,9 @@ export const CASES = {
     await title(s);
   },
 
-  // One finger: a quick tap on the canvas starts the game (the browser must
-  // not hold the game's polls back while it waits to see a gesture), a
-  // touch held charges a jump that is taken on release.
+  // One finger: a quick tap starts the game (the browser must not hold the
+  // game's polls back while it waits to see a gesture), on the black margin
+  // as well as on the picture; a touch held charges a jump taken on release.
   async touch(s) {
     await s.open({ hasTouch: true });
     await title(s);
@@ -242,7 +242,7 @@ export const CASES = {
     const touch = async (type, x = 400, y = 300) => cdp.send('Input.dispatchTouchEvent', {
       type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }],
     });
-    await touch('touchStart');
+    await touch('touchStart', 30, 30);  // beside the 640 x 480 picture
     await sleep(30);
     await touch('touchEnd');
     await s.waitForPlayfield();
