@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "web/input.h"
+
 #include "core/core.h"
 #include "sdl/keys.h"
 
@@ -38,9 +40,6 @@ std::string utf8(unsigned code_point) {
 
 extern "C" {
 
-// A key went down (or repeated). `typed` is the character it types, 0 for
-// none. Returns 1 when the press asks for full screen (Alt+Enter), which
-// queues nothing, as on the desktop.
 EMSCRIPTEN_KEEPALIVE int web_key_down(int usage, unsigned typed, int ctrl, int alt, int num_lock,
                                       int repeat) {
   using namespace screen;
@@ -71,7 +70,6 @@ EMSCRIPTEN_KEEPALIVE void web_key_up(int usage) {
   }
 }
 
-// Focus lost or the page hidden: every key reads as released.
 EMSCRIPTEN_KEEPALIVE void web_release_all() {
   std::lock_guard<std::mutex> guard(screen::core::lock());
   screen::core::keyboard().release_all();
