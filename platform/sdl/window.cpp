@@ -11,7 +11,6 @@
 #include "core/core.h"
 #include "sdl/handshake.h"
 #include "sdl/identity.h"
-#include "sdl/keys.h"
 #include "sdl/system.h"
 #include "sdl/video_driver.h"
 

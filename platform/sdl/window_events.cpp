@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/core.h"
-#include "sdl/keys.h"
+#include "core/keys.h"
 #include "sdl/window.h"
 
 #if UPSWING_X11
@@ -49,7 +49,7 @@ void Window::handle(const SDL_Event& event) {
       break;
     case SDL_KEYUP:
       alt_f4_.key_up(is_alt(event.key.keysym.scancode), event.key.timestamp);
-      if (const int code = set1_code(event.key.keysym.scancode);
+      if (const int code = core::set1_code(event.key.keysym.scancode);
           code != 0 && !one_button_.holds(code)) {
         std::lock_guard<std::mutex> guard(core::lock());
         core::keyboard().release(code);
@@ -57,7 +57,7 @@ void Window::handle(const SDL_Event& event) {
       break;
     case SDL_TEXTINPUT: {
       if (!focused_ || minimised_) break;
-      const std::string keys = text_queues(event.text.text);
+      const std::string keys = core::text_queues(event.text.text);
       std::lock_guard<std::mutex> guard(core::lock());
       for (char key : keys) core::keyboard().push(std::string(1, key));
       break;
@@ -134,13 +134,13 @@ void Window::handle_key_down(const SDL_KeyboardEvent& event) {
   } else if (alt && key.scancode == SDL_SCANCODE_F4) {
     // Queues nothing; the close request that may follow is swallowed.
   } else {
-    Modifiers modifiers;
+    core::Modifiers modifiers;
     modifiers.ctrl = (key.mod & KMOD_CTRL) != 0;
     modifiers.alt = alt;
     modifiers.num_lock = (key.mod & KMOD_NUM) != 0;
-    queued = key_press_queues(key.scancode, modifiers);
+    queued = core::key_press_queues(key.scancode, modifiers);
   }
-  const int code = set1_code(key.scancode);
+  const int code = core::set1_code(key.scancode);
   std::lock_guard<std::mutex> guard(core::lock());
   if (code != 0) core::keyboard().press(code);
   if (!queued.empty()) core::keyboard().push(queued);

@@ -8,7 +8,7 @@
 #include "web/input.h"
 
 #include "core/core.h"
-#include "sdl/keys.h"
+#include "core/keys.h"
 
 namespace {
 
@@ -47,14 +47,14 @@ EMSCRIPTEN_KEEPALIVE int web_key_down(int usage, unsigned typed, int ctrl, int a
   const bool full_screen = alt && enter;
   std::string pressed, typed_keys;
   if (!full_screen) {
-    sdl::Modifiers modifiers;
+    core::Modifiers modifiers;
     modifiers.ctrl = ctrl != 0;
     modifiers.alt = alt != 0;
     modifiers.num_lock = num_lock != 0;
-    pressed = sdl::key_press_queues(usage, modifiers);
-    if (typed != 0) typed_keys = sdl::text_queues(utf8(typed).c_str());
+    pressed = core::key_press_queues(usage, modifiers);
+    if (typed != 0) typed_keys = core::text_queues(utf8(typed).c_str());
   }
-  const int code = sdl::set1_code(usage);
+  const int code = core::set1_code(usage);
   std::lock_guard<std::mutex> guard(core::lock());
   if (code != 0) core::keyboard().press(code);
   if (!pressed.empty()) core::keyboard().push(pressed);
@@ -64,7 +64,7 @@ EMSCRIPTEN_KEEPALIVE int web_key_down(int usage, unsigned typed, int ctrl, int a
 
 EMSCRIPTEN_KEEPALIVE void web_key_up(int usage) {
   using namespace screen;
-  if (const int code = sdl::set1_code(usage)) {
+  if (const int code = core::set1_code(usage)) {
     std::lock_guard<std::mutex> guard(core::lock());
     core::keyboard().release(code);
   }

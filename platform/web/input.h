@@ -1,6 +1,6 @@
 // What the page's events do to the key views: the functions library.js calls
 // (exported from the module). Keys are named by USB usage, the numbering the
-// desktop's set-1 table (sdl/keys.h) is keyed by.
+// desktop's set-1 table (core/keys.h) is keyed by.
 #pragma once
 
 extern "C" {

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "sdl/keys.h"
+#include "core/keys.h"
 
 namespace {
 
-using screen::sdl::key_press_queues;
-using screen::sdl::Modifiers;
-using screen::sdl::set1_code;
-using screen::sdl::text_queues;
+using screen::core::key_press_queues;
+using screen::core::Modifiers;
+using screen::core::set1_code;
+using screen::core::text_queues;
 
 // USB HID usages of the keys below.
 enum Usage : int {

@@ -1,12 +1,12 @@
-// How the SDL backend turns keyboard events into the two key views: the
-// set-1 scan code of a physical key, and what a press or a typed text queues.
-// Keys are named by their USB usage (SDL's scan code numbering), so this
-// header needs no SDL.
+// How a backend turns keyboard events into the two key views: the set-1 scan
+// code of a physical key, and what a press or a typed text queues. Keys are
+// named by their USB HID usage, which SDL's scan codes are and the browser's
+// key codes map onto, so every backend shares one table.
 #pragma once
 
 #include <string>
 
-namespace screen::sdl {
+namespace screen::core {
 
 // The PC set-1 scan code of the key with this USB usage, 0 when the key has
 // none. Extended (E0-prefixed) keys give their base code: Up 72, Right Ctrl 29.
@@ -29,4 +29,4 @@ std::string key_press_queues(int usage, Modifiers modifiers);
 // characters are dropped.
 std::string text_queues(const char* utf8);
 
-}  // namespace screen::sdl
+}  // namespace screen::core
