@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""The Windows zip as a player gets it: made by cpack into a folder of its
+own, it holds upswing.exe, SDL2.dll, README.txt and LICENSE.txt and nothing
+else; the texts have Windows line ends, the README the keys and the list of
+deliberate behaviours of README.md, the LICENSE ours and SDL's; upswing.exe
+is a Windows program with its icon, hardened (ASLR with 64-bit entropy, DEP)
+and needing no DLL beyond SDL2.dll and Windows' own.
+
+  package_test.py --build-dir BUILD --source REPOSITORY --objdump OBJDUMP
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+WINDOWS_DLLS = {"kernel32.dll", "msvcrt.dll", "advapi32.dll", "winmm.dll", "user32.dll",
+                "gdi32.dll", "shell32.dll"}
+# PE DllCharacteristics bits
+HIGH_ENTROPY_VA, DYNAMIC_BASE, NX_COMPAT = 0x20, 0x40, 0x100
+
+
+def fail(message):
+    print("FAILED:", message)
+    sys.exit(1)
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+    print("ok ", message)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--objdump", required=True)
+    args = parser.parse_args()
+
+    with tempfile.TemporaryDirectory() as out:
+        subprocess.run(["cpack", "-G", "ZIP", "-B", out], cwd=args.build_dir, check=True,
+                       stdout=subprocess.DEVNULL)
+        zips = [f for f in os.listdir(out) if f.endswith(".zip")]
+        check(len(zips) == 1 and re.fullmatch(r"upswing-\d+\.\d+\.\d+-windows-x64\.zip", zips[0]),
+              f"one zip named upswing-<version>-windows-x64.zip ({zips})")
+        with zipfile.ZipFile(os.path.join(out, zips[0])) as z:
+            names = sorted(z.namelist())
+            check(names == ["LICENSE.txt", "README.txt", "SDL2.dll", "upswing.exe"],
+                  f"upswing.exe, SDL2.dll, README.txt and LICENSE.txt at the top ({names})")
+            readme, licence = z.read("README.txt"), z.read("LICENSE.txt")
+            exe = os.path.join(out, "upswing.exe")
+            with open(exe, "wb") as f:
+                f.write(z.read("upswing.exe"))
+
+        for name, text in (("README.txt", readme), ("LICENSE.txt", licence)):
+            check(b"\n" in text and text.count(b"\r\n") == text.count(b"\n"),
+                  f"{name} has Windows line ends throughout")
+        readme = readme.decode().replace("\r\n", "\n")
+        licence = licence.decode().replace("\r\n", "\n")
+        with open(os.path.join(args.source, "README.md")) as f:
+            markdown = f.read()
+        deliberate = re.search(r"### Deliberate behaviours.*?\n(- .*?)\n\n", markdown, re.S).group(1)
+        check(deliberate in readme, "README.txt lists the deliberate behaviours of README.md")
+        check(all(k in readme for k in ("Space (hold, release)", "Esc (held)", "Alt+Enter")),
+              "README.txt lists the keys")
+        check("MIT License" in licence and "Sam Lantinga" in licence and
+              "This notice may not be removed" in licence, "LICENSE.txt holds ours and SDL's")
+
+        headers = subprocess.run([args.objdump, "-p", "-h", exe], check=True, capture_output=True,
+                                 text=True).stdout
+        check(re.search(r"^Subsystem\s+00000002", headers, re.M) is not None,
+              "upswing.exe is a Windows program (no console window opens)")
+        flags = int(re.search(r"^DllCharacteristics\s+([0-9a-fA-F]+)", headers, re.M).group(1), 16)
+        check(flags & (HIGH_ENTROPY_VA | DYNAMIC_BASE | NX_COMPAT) ==
+              HIGH_ENTROPY_VA | DYNAMIC_BASE | NX_COMPAT,
+              f"ASLR with 64-bit entropy and DEP (DllCharacteristics {flags:#x})")
+        check(re.search(r"\.rsrc\s", headers) is not None, "upswing.exe has resources (its icon)")
+        dlls = {d.lower() for d in re.findall(r"DLL Name: (\S+)", headers)}
+        check("sdl2.dll" in dlls and dlls - {"sdl2.dll"} <= WINDOWS_DLLS,
+              f"no DLL beyond SDL2.dll and Windows' own ({sorted(dlls)})")
+
+
+if __name__ == "__main__":
+    main()
