@@ -24,6 +24,8 @@ from session import H, W, Failure, check, log, rgb_of, wait_until  # noqa: E402
 # What a Windows program needs of the test's environment: the private prefix
 # and how Wine is to run in it.
 WINE_VARIABLES = ("WINEPREFIX", "WINEARCH", "WINEDEBUG", "WINEDLLOVERRIDES")
+# How long a new window is left alone before a case acts on it (see start_game).
+SETTLE_SECONDS = 1.0
 # The key the platform queues for the window's close button: 255 then "k".
 CLOSE_KEY = "255 107"
 
@@ -78,6 +80,12 @@ class WineSession(session.Session):
         log(f"game pid {self.game.pid}, window {self.window:#x}")
         if wait_title:
             self.wait_picture(self.expected_title_rgb(), 15, "the title screen")
+        # Wine applies the window manager's answers to the window's first
+        # placement when they come; on a loaded machine they can come after
+        # the title, and then undo a full screen asked for meanwhile (seen:
+        # 1280 x 1024, then back to 640 x 480 by a late ConfigureNotify).
+        # Windows itself has no such answers to wait for.
+        time.sleep(SETTLE_SECONDS)
         return self.window
 
 
