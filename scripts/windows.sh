@@ -18,5 +18,8 @@ cmake --build --preset windows
 ls -l build-windows/upswing-*-windows-x64.zip
 
 if [[ $what == test ]]; then
-  tests/wine/run.sh build-windows --output-on-failure -j2 --timeout 300
+  # A second run for a case that fails: on a busy machine Wine and openbox
+  # now and then settle a full screen window back at 640 x 480 (Wine's own
+  # race, see tests/wine/CMakeLists.txt). A fault of ours fails both runs.
+  tests/wine/run.sh build-windows --output-on-failure -j2 --timeout 300 --repeat until-pass:2
 fi
