@@ -6,17 +6,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
+
+#include "sdl/x11/symbol.h"
+#include "sdl/x11/xlib.h"
 
 namespace screen::sdl::x11 {
 namespace {
-
-template <typename F>
-bool find(void* library, const char* name, F& function) {
-  void* symbol = library != nullptr ? dlsym(library, name) : nullptr;
-  if (symbol != nullptr) std::memcpy(&function, &symbol, sizeof function);
-  return symbol != nullptr;
-}
 
 // The leading fields of XCB's query-extension reply.
 struct ExtensionReply {
@@ -45,11 +40,11 @@ DisplayProbe::DisplayProbe() {
   int (*has_error)(void*) = nullptr;
   unsigned int (*query_extension)(void*, unsigned short, const char*) = nullptr;
   ExtensionReply* (*query_extension_reply)(void*, unsigned int, void**) = nullptr;
-  if (!find(library_, "xcb_connect", connect) ||
-      !find(library_, "xcb_connection_has_error", has_error) ||
-      !find(library_, "xcb_disconnect", disconnect_) ||
-      !find(library_, "xcb_query_extension", query_extension) ||
-      !find(library_, "xcb_query_extension_reply", query_extension_reply)) {
+  if (!find_symbol(library_, "xcb_connect", connect) ||
+      !find_symbol(library_, "xcb_connection_has_error", has_error) ||
+      !find_symbol(library_, "xcb_disconnect", disconnect_) ||
+      !find_symbol(library_, "xcb_query_extension", query_extension) ||
+      !find_symbol(library_, "xcb_query_extension_reply", query_extension_reply)) {
     disconnect_ = nullptr;
     return;
   }
@@ -81,15 +76,14 @@ DisplayProbe::~DisplayProbe() {
 
 bool preload_xlib(void (*display_lost)()) {
   // Kept loaded for the life of the process, as SDL keeps its own reference.
-  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+  // Loaded ahead of the first xlib call, which finds its entry points then.
+  if (dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL) == nullptr) return false;
   void* xext = dlopen("libXext.so.6", RTLD_NOW | RTLD_GLOBAL);
-  int (*(*set_io_error_handler)(int (*)(void*)))(void*) = nullptr;
   using ExtensionHandler = int (*)(void*, const char*, const char*);
   ExtensionHandler (*set_extension_error_handler)(ExtensionHandler) = nullptr;
-  if (!find(xlib, "XSetIOErrorHandler", set_io_error_handler)) return false;
   lost_hook = display_lost;
-  set_io_error_handler(&on_io_error);
-  if (find(xext, "XSetExtensionErrorHandler", set_extension_error_handler)) {
+  if (!xlib::set_io_error_handler(&on_io_error)) return false;
+  if (find_symbol(xext, "XSetExtensionErrorHandler", set_extension_error_handler)) {
     set_extension_error_handler(&on_missing_extension);
   }
   return true;

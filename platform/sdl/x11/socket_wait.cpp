@@ -1,7 +1,6 @@
 // The updater's sleep on X11: the X socket and an eventfd under one poll().
 #include "sdl/x11/socket_wait.h"
 
-#include <SDL_syswm.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "sdl/x11/native.h"
 #include "sdl/x11/xlib.h"
 
 namespace screen::sdl::x11 {
@@ -31,12 +31,11 @@ constexpr Uint32 QUIET_MS = ACTIVE_MS;
 bool SocketWait::bind(SDL_Window* window) {
   display_ = nullptr;
   x_fd_ = -1;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && xlib::loaded()) {
+  const Native native = native_of(window);
+  if (native.display != nullptr && xlib::loaded()) {
     const int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_fd >= 0) {
-      display_ = info.info.x11.display;
+      display_ = native.display;
       x_fd_ = xlib::connection_fd(display_);
       wake_fd_.store(wake_fd);
     }

@@ -1,20 +1,17 @@
 // Watching _NET_WM_STATE through SDL's window-manager events.
 #include "sdl/x11/wm_full_screen.h"
 
-#include <SDL_syswm.h>
-
+#include "sdl/x11/native.h"
 #include "sdl/x11/xlib.h"
 
 namespace screen::sdl {
 
 void WmFullScreenWatch::bind(SDL_Window* window) {
-  display_ = nullptr;
   last_ = false;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  display_ = info.info.x11.display;
-  window_ = info.info.x11.window;
+  const x11::Native native = x11::native_of(window);
+  display_ = native.display;
+  if (display_ == nullptr) return;
+  window_ = native.window;
   state_ = xlib::atom(display_, "_NET_WM_STATE");
   full_screen_ = xlib::atom(display_, "_NET_WM_STATE_FULLSCREEN");
   if (state_ == 0 || full_screen_ == 0) {
@@ -25,11 +22,9 @@ void WmFullScreenWatch::bind(SDL_Window* window) {
 }
 
 WmFullScreenWatch::Change WmFullScreenWatch::changed(const SDL_Event& event) {
-  if (display_ == nullptr || event.type != SDL_SYSWMEVENT) return Change::NONE;
-  const SDL_SysWMmsg* message = event.syswm.msg;
-  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return Change::NONE;
-  const XEvent& x = message->msg.x11.event;
-  if (x.type != PropertyNotify || x.xproperty.window != window_ || x.xproperty.atom != state_) {
+  const XEvent* x = display_ != nullptr ? x11::x_event_of(event) : nullptr;
+  if (x == nullptr || x->type != PropertyNotify || x->xproperty.window != window_ ||
+      x->xproperty.atom != state_) {
     return Change::NONE;
   }
   const bool now = xlib::window_state_has(display_, window_, full_screen_);

@@ -1,11 +1,12 @@
 // Xlib entry points by name from the library already in the process.
 #include "sdl/x11/xlib.h"
 
+#include <X11/Xutil.h>
 #include <dlfcn.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cstring>
+#include "sdl/x11/symbol.h"
 
 namespace screen::sdl::xlib {
 namespace {
@@ -21,26 +22,28 @@ struct Functions {
   int (*get_window_property)(void*, unsigned long, unsigned long, long, long, int, unsigned long,
                              unsigned long*, int*, unsigned long*, unsigned long*,
                              unsigned char**) = nullptr;
+  int (*get_geometry)(void*, unsigned long, unsigned long*, int*, int*, unsigned*, unsigned*,
+                      unsigned*, unsigned*) = nullptr;
+  int (*utf8_text_list_to_text_property)(void*, char**, int, XICCEncodingStyle,
+                                         XTextProperty*) = nullptr;
+  void (*set_wm_name)(void*, unsigned long, XTextProperty*) = nullptr;
   int (*free)(void*) = nullptr;
 };
-
-template <typename F>
-void find(void* library, const char* name, F& function) {
-  void* symbol = dlsym(library, name);
-  if (symbol != nullptr) std::memcpy(&function, &symbol, sizeof function);
-}
 
 const Functions& functions() {
   static const Functions found = [] {
     Functions f;
     void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (library == nullptr) return f;
-    find(library, "XSetIOErrorHandler", f.set_io_error_handler);
-    find(library, "XConnectionNumber", f.connection_number);
-    find(library, "XEventsQueued", f.events_queued);
-    find(library, "XInternAtom", f.intern_atom);
-    find(library, "XGetWindowProperty", f.get_window_property);
-    find(library, "XFree", f.free);
+    x11::find_symbol(library, "XSetIOErrorHandler", f.set_io_error_handler);
+    x11::find_symbol(library, "XConnectionNumber", f.connection_number);
+    x11::find_symbol(library, "XEventsQueued", f.events_queued);
+    x11::find_symbol(library, "XInternAtom", f.intern_atom);
+    x11::find_symbol(library, "XGetWindowProperty", f.get_window_property);
+    x11::find_symbol(library, "XGetGeometry", f.get_geometry);
+    x11::find_symbol(library, "Xutf8TextListToTextProperty", f.utf8_text_list_to_text_property);
+    x11::find_symbol(library, "XSetWMName", f.set_wm_name);
+    x11::find_symbol(library, "XFree", f.free);
     // Drops only the reference taken here: whoever loaded Xlib keeps it.
     dlclose(library);
     return f;
@@ -62,9 +65,13 @@ void end_process_display_lost() {
   _exit(DISPLAY_LOST_STATUS);
 }
 
-void end_process_when_display_lost() {
-  if (functions().set_io_error_handler) functions().set_io_error_handler(&display_lost);
+bool set_io_error_handler(IoErrorHandler handler) {
+  if (!functions().set_io_error_handler) return false;
+  functions().set_io_error_handler(handler);
+  return true;
 }
+
+void end_process_when_display_lost() { set_io_error_handler(&display_lost); }
 
 bool loaded() { return functions().connection_number && functions().events_queued; }
 
@@ -103,6 +110,33 @@ bool window_state_has(void* display, unsigned long window, unsigned long state) 
   }
   if (data != nullptr) f.free(data);
   return has;
+}
+
+bool window_size(void* display, unsigned long window, int& width, int& height) {
+  const Functions& f = functions();
+  if (!f.get_geometry) return false;
+  unsigned long root = 0;
+  int x = 0;
+  int y = 0;
+  unsigned w = 0;
+  unsigned h = 0;
+  unsigned border = 0;
+  unsigned depth = 0;
+  if (f.get_geometry(display, window, &root, &x, &y, &w, &h, &border, &depth) == 0) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+void set_wm_name(void* display, unsigned long window, const std::string& utf8) {
+  const Functions& f = functions();
+  if (!f.utf8_text_list_to_text_property || !f.set_wm_name || !f.free) return;
+  std::string text = utf8;
+  char* list[] = {text.data()};
+  XTextProperty property{};
+  if (f.utf8_text_list_to_text_property(display, list, 1, XStdICCTextStyle, &property) < 0) return;
+  f.set_wm_name(display, window, &property);
+  if (property.value != nullptr) f.free(property.value);
 }
 
 }  // namespace screen::sdl::xlib

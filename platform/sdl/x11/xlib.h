@@ -2,6 +2,8 @@
 // that SDL has loaded (so the backend links to nothing but SDL).
 #pragma once
 
+#include <string>
+
 namespace screen::sdl::xlib {
 
 // Exit status of a program whose X display went away.
@@ -15,6 +17,9 @@ void end_process_when_display_lost();
 // What that handler does: says the display was lost and ends the process
 // with DISPLAY_LOST_STATUS, at once.
 [[noreturn]] void end_process_display_lost();
+// Gives Xlib this handler for a lost connection; false (and nothing set)
+// when Xlib is not loaded.
+bool set_io_error_handler(int (*handler)(void* display));
 
 // The display's connection: its socket, and how many events Xlib has read
 // and not yet handed out (no I/O). Both are of use only with Xlib loaded (see
@@ -27,5 +32,12 @@ int events_already_queued(void* display);
 unsigned long atom(void* display, const char* name);
 // Whether the window's _NET_WM_STATE lists `state`.
 bool window_state_has(void* display, unsigned long window, unsigned long state);
+
+// The window's size as the server has it; false when Xlib is not loaded or
+// the server has no such window.
+bool window_size(void* display, unsigned long window, int& width, int& height);
+// Sets WM_NAME from UTF-8 text as Latin-1 (STRING) where the text fits it and
+// compound text where it does not, as X wants it; nothing without Xlib.
+void set_wm_name(void* display, unsigned long window, const std::string& utf8);
 
 }  // namespace screen::sdl::xlib
