@@ -1,5 +1,7 @@
 // The few Xlib calls the backend makes itself, found in the copy of Xlib
-// that SDL has loaded (so the backend links to nothing but SDL).
+// that SDL has loaded (so the backend links to nothing but SDL). They are
+// looked up once, at the first call: Xlib is loaded by then (preload_xlib(),
+// or SDL's X11 driver) or not at all.
 #pragma once
 
 #include <string>
@@ -34,7 +36,7 @@ unsigned long atom(void* display, const char* name);
 bool window_state_has(void* display, unsigned long window, unsigned long state);
 
 // The window's size as the server has it; false when Xlib is not loaded or
-// the server has no such window.
+// the request fails.
 bool window_size(void* display, unsigned long window, int& width, int& height);
 // Sets WM_NAME from UTF-8 text as Latin-1 (STRING) where the text fits it and
 // compound text where it does not, as X wants it; nothing without Xlib.
