@@ -282,7 +282,13 @@ def run(cases):
         parser.add_argument("--" + a, required=True)
     parser.add_argument("--sanitized", action="store_true",
                         help="the program is built with sanitizers: no memory figures")
-    args = parser.parse_args()
+    play_case(cases, parser.parse_args(), Session)
+
+
+def play_case(cases, args, make_session):
+    """Plays case args.case on make_session(args) within args.seconds and
+    exits with 0 if it passed, 1 if not; the game's stderr and the case's
+    files are kept when it fails."""
 
     def out_of_time(signum, frame):
         raise Failure(f"case exceeded its {args.seconds} s")
@@ -291,7 +297,7 @@ def run(cases):
     signal.signal(signal.SIGTERM, lambda s, f: sys.exit(3))
     signal.alarm(int(args.seconds))
     started = time.monotonic()
-    session = Session(args)
+    session = make_session(args)
     ok = False
     try:
         cases[args.case](session)

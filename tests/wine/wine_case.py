@@ -172,7 +172,6 @@ CASES = {
 
 def main():
     import argparse
-    import signal
 
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=sorted(CASES))
@@ -183,27 +182,7 @@ def main():
     args.player = None
     check("WINEPREFIX" in os.environ, "a private Wine prefix (run through tests/wine/run.sh)")
 
-    def out_of_time(signum, frame):
-        raise Failure(f"case exceeded its {args.seconds} s")
-
-    signal.signal(signal.SIGALRM, out_of_time)
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(3))
-    signal.alarm(int(args.seconds))
-    started = time.monotonic()
-    s = WineSession(args)
-    ok = False
-    try:
-        CASES[args.case](s)
-        ok = True
-    except Failure as e:
-        log(f"FAILED: {e}")
-    finally:
-        signal.alarm(0)
-        if not ok and s.game:
-            log(f"upswing stderr: {s.game.stderr()[-2000:]!r}")
-        s.close(keep=not ok)
-        log(f"{args.case}: {'passed' if ok else 'failed'} in {time.monotonic() - started:.1f} s")
-    sys.exit(0 if ok else 1)
+    session.play_case(CASES, args, WineSession)
 
 
 if __name__ == "__main__":
