@@ -36,8 +36,7 @@ int run_platform(int (*game)()) {
 
 bool open_screen() {
   if (!upswing_open_canvas()) return false;
-  core::reset_page();
-  web::reset_canvas();
+  core::reset_page();  // marks every row, so the next pass paints the whole canvas
   screen_open = true;
   return true;
 }

@@ -30,11 +30,6 @@ void convert_row(const core::Page& page, int y) {
 
 }  // namespace
 
-void reset_canvas() {
-  std::lock_guard<std::mutex> guard(core::lock());
-  core::page().changed_rows.set();
-}
-
 void show_changed_rows() {
   std::lock_guard<std::mutex> guard(core::lock());
   core::Page& page = core::page();
