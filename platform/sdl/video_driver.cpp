@@ -74,8 +74,9 @@ bool x11_ready(const x11::DisplayProbe& probe) {
   // alone, which lands it on screen 0. Without RANDR SDL sees only the
   // screen DISPLAY names.
   if (!probe.randr() || probe.screen() != 0) SDL_SetHint("SDL_VIDEO_X11_XRANDR", "0");
-  x11::preload_xlib(&display_lost);
-  return true;
+  // Without our handlers a display lost while SDL opens would end us through
+  // Xlib's exit(), under the running game thread: no X11 then.
+  return x11::preload_xlib(&display_lost);
 }
 #endif
 
