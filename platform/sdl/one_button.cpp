@@ -10,8 +10,8 @@
 namespace screen::sdl {
 namespace {
 
-constexpr int SPACE_CODE = 57;  // set-1 scan codes
-constexpr int ESC_CODE = 1;
+constexpr int SPACE_CODE = SCAN_SPACE;
+constexpr int ESC_CODE = SCAN_ESC;
 
 }  // namespace
 
