@@ -223,7 +223,7 @@ def case_wayland_no_seat(s):
     Wayland driver would crash there; the program reports instead, or uses
     X11 when a DISPLAY is there too."""
     weston = shutil.which("weston")
-    check(weston is not None, "weston is installed (scripts/packages.txt)")
+    check(weston is not None, "weston is installed (scripts/packages/test.txt)")
     runtime = os.path.join(s.tmp, "runtime")
     os.mkdir(runtime, 0o700)
     env = dict(s.env, XDG_RUNTIME_DIR=runtime)

@@ -7,7 +7,6 @@ gets. Run one with
 README.md in this folder says what each case guards."""
 
 import os
-import re
 import time
 
 from session import (ALL_CLEAR_MESSAGE, BLACK, GROUND, H, HI_SCORE_MESSAGE, RETRY_MESSAGES,
@@ -217,20 +216,7 @@ def case_no_display(s):
     game = s.spawn("upswing", [s.args.app], env=env)
     code = game.wait(10)
     check(code is not None, "without a display the program ends at once")
-    err, out = game.stderr(), game.stdout()
-    log(f"status {code}, stderr {err!r}, stdout {out!r}")
-    check(code == 1, f"exit status 1 (got {code})")
-    check(out == b"", "nothing on stdout")
-    m = re.fullmatch(rb"\r\nAborting due to runtime error 1 \(illegal function call\) "
-                     rb"at line (\d+) of (\w+)::\(\)\r\n\r\n", err)
-    check(m is not None, "stderr is exactly the runtime error report")
-    line, module = int(m.group(1)), m.group(2).decode()
-    source = os.path.join(s.args.source, "game", module + ".cpp")
-    check(os.path.exists(source), f"the report names a game source file ({module})")
-    with open(source) as f:
-        lines = f.read().split("\n")
-    check(0 < line <= len(lines) and "open_screen" in lines[line - 1],
-          f"line {line} of {module} is the call that opens the screen")
+    hostile_cases.check_report(s.args.source, code, game.stdout(), game.stderr(), "no display")
 
 
 def case_stage_crash(s):
