@@ -18,8 +18,9 @@ cmake --build --preset windows
 ls -l build-windows/upswing-*-windows-x64.zip
 
 if [[ $what == test ]]; then
-  # A second run for a case that fails: on a busy machine Wine and openbox
-  # now and then settle a full screen window back at 640 x 480 (Wine's own
-  # race, see tests/wine/CMakeLists.txt). A fault of ours fails both runs.
-  tests/wine/run.sh build-windows --output-on-failure -j2 --timeout 300 --repeat until-pass:2
+  # Up to two more runs for a case that fails: on a busy machine Wine and
+  # openbox now and then settle a full screen window back at 640 x 480 (Wine's
+  # own race, see tests/wine/CMakeLists.txt), about one run in four on two
+  # loaded cores. A fault of ours fails every run.
+  tests/wine/run.sh build-windows --output-on-failure -j2 --timeout 300 --repeat until-pass:3
 fi
