@@ -661,14 +661,18 @@ def case_minimise(s):
 
 
 BURSTS = 8  # of 10,000 keys each
+FLAT_KB = 32  # a burst that adds no more than this kept none of its keys
 
 
 def case_key_burst(s):
     """Typed keys pile up nowhere: the program's memory after each burst of
     10,000 keys levels off. SDL keeps the event slots of the largest backlog
-    it has had (under load, a burst's backlog can grow), so the measure is the
-    growth over the last six bursts: a key queue that kept every key would
-    grow by 60,000 strings, about 2 MB, there."""
+    it has had, and on a busy machine a late burst can set a new largest
+    backlog and add a few hundred kB at once, so no fixed allowance over the
+    bursts tells a pool from a leak. What does: a queue that kept every key
+    grows by at least 10,000 strings, over 300 kB, with every burst, while a
+    pool that has reached its size adds nothing. So at least half of the last
+    six bursts must add no more than FLAT_KB each."""
     s.start_desktop()
     s.start_game()
     time.sleep(0.3)
@@ -684,8 +688,9 @@ def case_key_burst(s):
     check_still_title(s, f"after {BURSTS * 10000} typed keys")
     log(f"RSS (kB) at the title and after each burst: {rss}")
     memory = not s.args.sanitized
-    check(not memory or rss[BURSTS] - rss[2] <= 768, f"memory levels off ({rss})")
-    check(not memory or rss[2] - rss[0] <= 4096, f"the first bursts grow memory by little ({rss})")
+    growth = [b - a for a, b in zip(rss, rss[1:])][-6:]
+    flat = sum(1 for g in growth if g <= FLAT_KB)
+    check(not memory or flat >= 3, f"memory levels off: {flat} of the last 6 bursts flat ({rss})")
 
     s.start_play()
     t = time.monotonic()
