@@ -23,12 +23,14 @@ probe=$build/bench/x11/upswing_xmeasure
 game=$windows/app/upswing.exe
 [[ -f $game ]] || { echo "no $game: run scripts/windows.sh first" >&2; exit 1; }
 
+# shellcheck source=tests/wine/prefix.sh
+source "$root/tests/wine/prefix.sh"
+
 tmp=$(mktemp -d)
-export WINEPREFIX=$tmp/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 coproc xserver { PYTHONPATH=$root/tests exec python3 -m harness --screen 1280x1024; }
 read -r display xvfb_pid <&"${xserver[0]}" || true
 cleanup() {
-  wineserver -k 2>/dev/null || true
+  wine_prefix_stop
   kill "$xserver_PID" 2>/dev/null || true
   wait "$xserver_PID" 2>/dev/null || true
   rm -rf "$tmp"
@@ -36,9 +38,7 @@ cleanup() {
 trap cleanup EXIT INT TERM
 [[ -n ${xvfb_pid:-} ]] || { echo "the harness did not start an X server" >&2; exit 1; }
 # The prefix is made and Wine's helpers started before anything is timed.
-mkdir "$WINEPREFIX"
-wineserver -p
-DISPLAY=$display wineboot -i >/dev/null 2>&1
+wine_prefix_start "$tmp" "$display"
 
 echo "upswing.exe under $(wine --version), Xvfb $display 1280x1024x24, $(nproc) cores" >&2
 cd "$(dirname "$game")"

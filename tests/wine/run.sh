@@ -7,23 +7,18 @@ set -euo pipefail
 build=$1
 shift
 
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/wine/prefix.sh
+source "$here/prefix.sh"
+
 tmp=$(mktemp -d)
-export WINEPREFIX=$tmp/prefix WINEARCH=win64 WINEDEBUG=-all
-# No offers to download Mono or Gecko: nothing here needs .NET or a browser.
-export WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
-  wineserver -k 2>/dev/null || true
-  wineserver -w 2>/dev/null || true
+  wine_prefix_stop
   rm -rf "$tmp"
 }
 trap cleanup EXIT
 
-# One wineserver for the whole run (each test's own Wine would start and stop
-# one, and its helper processes with it), kept until cleanup() ends it. The
-# programs of the tests without a window run in this prefix; those with one
-# each run in a copy of it on their own X server (wine_case.py).
-mkdir "$WINEPREFIX"
-wineserver -p
-# Without a display wineboot would try to show its progress window and fail.
-env -u DISPLAY -u WAYLAND_DISPLAY wineboot -i >/dev/null 2>&1
+# The programs of the tests without a window run in this prefix; those with
+# one each run in a copy of it on their own X server (wine_case.py).
+wine_prefix_start "$tmp"
 ctest --test-dir "$build" "$@"
