@@ -22,14 +22,17 @@ trap 'rm -rf "$work"' EXIT
 # apt's _apt user downloads into these, so they must be readable by it.
 chmod 755 "$work"
 mkdir -p "$work/sources" "$work/lists/partial" "$work/cache/archives/partial"
-# The deb-src twin of each deb entry the system already uses for bookworm.
-cat >"$work/sources/src.sources" <<SRC
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: $(. /etc/os-release && echo "$VERSION_CODENAME")
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+# The deb-src twin of each deb entry the system already uses for its own
+# release (a mirror or a proxy included); other repositories are left out.
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+# shellcheck disable=SC2016 # $(REPO_URI) and the rest are apt's own fields
+while read -r uri suite component; do
+  [[ $suite == "$codename" || $suite == "$codename"-* ]] || continue
+  printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n%s\n\n' "$uri" "$suite" "$component" \
+    "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg"
+done < <(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' | sort -u) \
+  >"$work/sources/src.sources"
+[[ -s $work/sources/src.sources ]] || { echo "no Debian $codename entry in the apt sources" >&2; exit 1; }
 apt_private=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work/sources"
   -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache")
 {
