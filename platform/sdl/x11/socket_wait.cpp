@@ -28,34 +28,35 @@ constexpr Uint32 QUIET_MS = ACTIVE_MS;
 
 }  // namespace
 
+SocketWait::~SocketWait() {
+  if (wake_fd_ >= 0) close(wake_fd_);
+}
+
 bool SocketWait::bind(SDL_Window* window) {
-  display_ = nullptr;
-  x_fd_ = -1;
+  unbind();
   const Native native = native_of(window);
-  if (native.display != nullptr && xlib::loaded()) {
-    const int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake_fd >= 0) {
-      display_ = native.display;
-      x_fd_ = xlib::connection_fd(display_);
-      wake_fd_.store(wake_fd);
-    }
-  }
+  if (native.display == nullptr || !xlib::loaded()) return false;
+  // Made once and kept open for good: a wake() that raced an unbind() then
+  // writes to this eventfd, never to a descriptor the number was reused for.
+  if (wake_fd_ < 0) wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake_fd_ < 0) return false;
+  display_ = native.display;
+  x_fd_ = xlib::connection_fd(display_);
   last_input_ = last_pump_ = last_wake_ = SDL_GetTicks();
-  return display_ != nullptr;
+  bound_.store(true, std::memory_order_release);
+  return true;
 }
 
 void SocketWait::unbind() {
-  const int wake_fd = wake_fd_.exchange(-1);
-  if (wake_fd >= 0) close(wake_fd);
+  bound_.store(false, std::memory_order_release);
   display_ = nullptr;
   x_fd_ = -1;
 }
 
 bool SocketWait::wake() {
-  const int wake_fd = wake_fd_.load();
-  if (wake_fd < 0) return false;
+  if (!bound_.load(std::memory_order_acquire)) return false;
   const std::uint64_t one = 1;
-  [[maybe_unused]] auto written = write(wake_fd, &one, sizeof one);
+  [[maybe_unused]] auto written = write(wake_fd_, &one, sizeof one);
   return true;
 }
 
@@ -64,7 +65,7 @@ bool SocketWait::sleep(int timeout_ms) {
   bool input = xlib::events_already_queued(display_) > 0;
   if (!input) {
     const bool quiet = SDL_GetTicks() - std::max(last_input_, last_wake_) >= QUIET_MS;
-    pollfd fds[2] = {{x_fd_, POLLIN, 0}, {wake_fd_.load(), POLLIN, 0}};
+    pollfd fds[2] = {{x_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
     poll(fds, 2, quiet ? static_cast<int>(IDLE_PUMP_MS) : timeout_ms);
     if (fds[1].revents & POLLIN) {
       std::uint64_t count = 0;

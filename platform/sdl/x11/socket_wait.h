@@ -11,11 +11,17 @@ namespace screen::sdl::x11 {
 
 class SocketWait {
  public:
+  SocketWait() = default;
+  SocketWait(const SocketWait&) = delete;
+  SocketWait& operator=(const SocketWait&) = delete;
+  ~SocketWait();
+
   // Main thread. False (and nothing bound) off X11 or without Xlib.
   bool bind(SDL_Window* window);
   void unbind();
 
-  // Any thread: ends the current sleep, or the next one. False when unbound.
+  // Any thread, even while unbind() runs: ends the current sleep, or the
+  // next one. False when unbound.
   bool wake();
 
   // Main thread, while bound: sleeps until input arrives, wake() is called
@@ -25,7 +31,8 @@ class SocketWait {
   bool sleep(int timeout_ms);
 
  private:
-  std::atomic<int> wake_fd_{-1};
+  std::atomic<bool> bound_{false};
+  int wake_fd_ = -1;  // set by the first bind() and never changed after
   void* display_ = nullptr;
   int x_fd_ = -1;
   Uint32 last_input_ = 0;
