@@ -699,6 +699,7 @@ def case_key_burst(s):
     s.game.wait_idle(20)
     check(s.alive(), "the program survives the mashing")
     rss.append(s.game.rss_kb())
+    log(f"RSS (kB) after the mashing: {rss[-1]}")
     check(not memory or rss[-1] - rss[BURSTS] <= 768, f"no memory growth from mashing ({rss})")
     wait_retry(s)
     s.start_play()  # Space still answers
