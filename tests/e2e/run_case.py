@@ -196,16 +196,22 @@ def case_title(s):
     check(bad == 0, f"the screen shows the title at the window's place ({bad} rows differ)")
 
 
+def prompt_s(s):
+    """How soon "promptly" is: a sanitized build on a busy machine can take
+    most of a second to shut its threads down and check the heap."""
+    return 3.0 if s.args.sanitized else 1.0
+
+
 def case_esc_title(s):
     s.start_desktop()
     s.start_game()
     t = time.monotonic()
     s.tap("Escape", 20)
-    code = s.wait_exit(3)
+    code = s.wait_exit(prompt_s(s) + 2)
     took = time.monotonic() - t
     log(f"Esc typed: exit status {code} after {1000 * took:.0f} ms")
     check(code == 0, f"exit status 0 (got {code})")
-    check(took < 1.0, "the program ends promptly")
+    check(took < prompt_s(s), f"the program ends within {prompt_s(s):.0f} s")
     check(not s.window_exists(), "the window is gone")
     check(s.game.stdout() == b"" and s.game.stderr() == b"",
           f"nothing on stdout or stderr ({s.game.stdout()!r}, {s.game.stderr()!r})")
@@ -714,11 +720,11 @@ def case_x_killed(s):
     time.sleep(0.3)
     t = time.monotonic()
     os.kill(s.xvfb.pid, 9)
-    code = s.game.wait(3)
+    code = s.game.wait(prompt_s(s) + 2)
     took = time.monotonic() - t
     log(f"X server killed mid-game: upswing ended after {1000 * took:.0f} ms with status {code}, "
         f"stderr {s.game.stderr()[-300:]!r}")
-    check(code is not None and took < 1.0, "the program ends within a second")
+    check(code is not None and took < prompt_s(s), f"the program ends within {prompt_s(s):.0f} s")
 
 
 def case_ending(s):
