@@ -28,7 +28,7 @@ void ending();
 int GAME_MAIN() {
   screen::seed_random(screen::clock_seconds());
 
-  // The only call that can fail; its report names this line and no routine.
+  // The only call that can fail. Its report names this line, which stays 32.
   if (!screen::open_screen()) return SCREEN_RUNTIME_ERROR(screen::ERROR_ILLEGAL_FUNCTION_CALL, "");
   screen::hide_pointer();
   draw_title();

@@ -1,7 +1,6 @@
 // The game flow around the stages: the high-score notice (an equal score
 // counts), the retry prompt and what it keeps, Esc during play and in the
 // crash frame, the ending's key wait, and a screen that cannot be opened.
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -319,17 +318,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, Ending,
                          ::testing::Values(std::string("c"), std::string("\x1b"),
                                            std::string{'\xFF', 'k'}));
 
-// The report must name the line of the real call, wherever it moves to.
-int open_screen_line() {
-  std::ifstream source(GAME_FLOW_SOURCE);
-  std::string text;
-  for (int line = 1; std::getline(source, text); ++line) {
-    if (text.find("screen::open_screen()") != std::string::npos) return line;
-  }
-  ADD_FAILURE() << "no open_screen() call in " << GAME_FLOW_SOURCE;
-  return 0;
-}
-
+// The report is fixed text, its line number included: the call that opens
+// the screen stays on line 32 of game_flow.cpp.
 TEST_F(GameFlow, AScreenThatCannotOpenGivesTheReportAndStatus1) {
 #ifdef __EMSCRIPTEN__
   GTEST_SKIP() << "under node, what wasm writes to stderr never reaches CaptureStderr's file";
@@ -340,8 +330,9 @@ TEST_F(GameFlow, AScreenThatCannotOpenGivesTheReportAndStatus1) {
   const std::string report = ::testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(report, "\r\nAborting due to runtime error 1 (illegal function call) at line " +
-                        std::to_string(open_screen_line()) + " of game_flow::()\r\n\r\n");
+  EXPECT_EQ(report,
+            "\r\nAborting due to runtime error 1 (illegal function call) at line 32 of "
+            "game_flow::()\r\n\r\n");
   EXPECT_TRUE(sleeps_.empty());
   EXPECT_FALSE(headless::pointer_hidden());
 }
