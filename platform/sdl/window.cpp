@@ -62,6 +62,11 @@ bool Window::open_window() {
   system::set_window_class(window_class);
 
   if (!start_video()) return false;
+  // Files and text dragged onto the window mean nothing to the game, and SDL
+  // copies each one's name into an event for its reader to free: none made.
+  for (const Uint32 type : {SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPBEGIN, SDL_DROPCOMPLETE}) {
+    SDL_EventState(type, SDL_DISABLE);
+  }
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool x11 = std::strcmp(driver, "x11") == 0;
   // X11 draws a plain surface cheaply; a renderer there would run on a

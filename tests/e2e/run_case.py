@@ -13,6 +13,7 @@ from session import (ALL_CLEAR_MESSAGE, BLACK, GROUND, H, HI_SCORE_MESSAGE, RETR
                      SCREEN_H, SCREEN_W, W, WHITE, YELLOW, Canvas, draw_messages, read_text, run,
                      scaled_fullscreen)
 from harness import Failure, Picture, check, differences, log, wait_until  # tests/ is on the path
+from harness.drop import DropSource
 import hostile_cases  # noqa: E402 (after session, which puts tests/ on the path)
 
 PILLAR_BASES = (0, 108, 216, 324, 432)  # the five visible pillars; the sixth is off screen
@@ -711,6 +712,39 @@ def case_key_burst(s):
     s.start_play()  # Space still answers
     check(score_now(s) < 60, "a new game started")
     s.quit_with_esc_held()
+
+
+DROPS = 400
+DROPPED_NAME = "/" + "dropped-" * 250  # 2001 characters
+
+
+def case_drops(s):
+    """Files dragged onto the window mean nothing to the game and cost it
+    nothing: after 400 drops of a 2000-character name the title is
+    untouched, the memory the same (keeping each name would add 800 kB),
+    and Esc ends the program with status 0, a sanitized one with no leak
+    reported."""
+    s.start_desktop()
+    s.start_game()
+    time.sleep(0.3)
+    before = s.game.rss_kb()
+    source = DropSource(s.env["DISPLAY"])
+    t = time.monotonic()
+    try:
+        for _ in range(DROPS):
+            source.drop(s.window, DROPPED_NAME)
+    finally:
+        source.close()
+    log(f"{DROPS} files dropped in {time.monotonic() - t:.2f} s")
+    s.game.wait_idle(10)
+    after = s.game.rss_kb()
+    log(f"RSS (kB) before and after the drops: {before}, {after}")
+    check(s.args.sanitized or after - before <= 256, f"no memory kept per drop ({before} -> {after})")
+    check_still_title(s, f"after {DROPS} drops")
+    s.tap("Escape", 20)
+    code = s.wait_exit(prompt_s(s) + 2)
+    check(code == 0, f"Esc ends the program with status 0 (got {code}, stderr "
+                     f"{s.game.stderr()[-400:]!r})")
 
 
 def case_x_killed(s):
