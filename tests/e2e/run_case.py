@@ -668,7 +668,17 @@ def case_minimise(s):
 
 
 BURSTS = 8  # of 10,000 keys each
-FLAT_KB = 32  # a burst that adds no more than this kept none of its keys
+FLAT_KB = 32  # a round that adds no more than this kept none of its input
+
+
+def flat_rounds(rss, last):
+    """How many of the last `last` rounds of input added no more than FLAT_KB
+    to the memory figures `rss` (one before the first round, one after each).
+    A pool that has reached its size adds nothing; one that grows on a busy
+    machine grows in a round or two, while memory kept per input grows in
+    every round, so a leak leaves no round flat."""
+    growth = [b - a for a, b in zip(rss, rss[1:])][-last:]
+    return sum(1 for g in growth if g <= FLAT_KB)
 
 
 def case_key_burst(s):
@@ -695,8 +705,7 @@ def case_key_burst(s):
     check_still_title(s, f"after {BURSTS * 10000} typed keys")
     log(f"RSS (kB) at the title and after each burst: {rss}")
     memory = not s.args.sanitized
-    growth = [b - a for a, b in zip(rss, rss[1:])][-6:]
-    flat = sum(1 for g in growth if g <= FLAT_KB)
+    flat = flat_rounds(rss, 6)
     check(not memory or flat >= 3, f"memory levels off: {flat} of the last 6 bursts flat ({rss})")
 
     s.start_play()
@@ -714,33 +723,35 @@ def case_key_burst(s):
     s.quit_with_esc_held()
 
 
-DROPS = 400
+DROP_ROUNDS = 5  # of 100 drops each
 DROPPED_NAME = "/" + "dropped-" * 250  # 2001 characters
 
 
 def case_drops(s):
     """Files dragged onto the window mean nothing to the game and cost it
-    nothing: after 400 drops of a 2000-character name the title is
-    untouched, the memory the same (keeping each name would add 800 kB),
-    and Esc ends the program with status 0, a sanitized one with no leak
-    reported."""
+    nothing: after 5 x 100 drops of a 2000-character name the title is
+    untouched, the memory levels off (keeping each name would add 200 kB a
+    round: see flat_rounds), and Esc ends the program with status 0, a
+    sanitized one with no leak reported."""
     s.start_desktop()
     s.start_game()
     time.sleep(0.3)
-    before = s.game.rss_kb()
+    rss = [s.game.rss_kb()]
     source = DropSource(s.env["DISPLAY"])
     t = time.monotonic()
     try:
-        for _ in range(DROPS):
-            source.drop(s.window, DROPPED_NAME)
+        for _ in range(DROP_ROUNDS):
+            for _ in range(100):
+                source.drop(s.window, DROPPED_NAME)
+            s.game.wait_idle(10)
+            rss.append(s.game.rss_kb())
     finally:
         source.close()
-    log(f"{DROPS} files dropped in {time.monotonic() - t:.2f} s")
-    s.game.wait_idle(10)
-    after = s.game.rss_kb()
-    log(f"RSS (kB) before and after the drops: {before}, {after}")
-    check(s.args.sanitized or after - before <= 256, f"no memory kept per drop ({before} -> {after})")
-    check_still_title(s, f"after {DROPS} drops")
+    log(f"{100 * DROP_ROUNDS} files dropped in {time.monotonic() - t:.2f} s")
+    log(f"RSS (kB) before the drops and after each round: {rss}")
+    flat = flat_rounds(rss, 4)
+    check(s.args.sanitized or flat >= 2, f"memory levels off: {flat} of the last 4 rounds flat ({rss})")
+    check_still_title(s, f"after {100 * DROP_ROUNDS} drops")
     s.tap("Escape", 20)
     code = s.wait_exit(prompt_s(s) + 2)
     check(code == 0, f"Esc ends the program with status 0 (got {code}, stderr "
