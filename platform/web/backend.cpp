@@ -2,8 +2,6 @@
 // first shows the rows drawn since the last one (the updater's pass) and then
 // hands control back to the browser until the time is up, so keys, pointer
 // presses and painting are served while the game waits, as on the desktop.
-#include <emscripten.h>
-
 #include <cstdio>
 #include <string>
 
@@ -50,7 +48,7 @@ void hide_pointer() {
   if (screen_open) upswing_hide_pointer();
 }
 
-double clock_seconds() { return emscripten_get_now() / 1000.0; }
+double clock_seconds() { return upswing_clock_seconds(); }
 
 void sleep_ms(int milliseconds) {
   if (screen_open) web::show_changed_rows();

@@ -174,6 +174,14 @@ mergeInto(LibraryManager.library, {
     if (Module['onShown']) Module['onShown'](first, count);
   },
 
+  // Seconds since the epoch, as the page's monotonic clock sees it: its
+  // origin is the page's own start in wall-clock time, so every load seeds
+  // the random source differently, while the readings within one page never
+  // go back (performance.now() alone starts at 0 with every load).
+  upswing_clock_seconds: function () {
+    return (performance.timeOrigin + performance.now()) / 1000;
+  },
+
   upswing_hide_pointer__deps: ['$UPSWING'],
   upswing_hide_pointer: function () {
     UPSWING.canvas.style.cursor = 'none';

@@ -14,6 +14,8 @@ int upswing_open_canvas();
 // onto the canvas.
 void upswing_put_rows(const std::uint8_t* rgba, int first, int count);
 void upswing_hide_pointer();
+// The page's clock in seconds: monotonic, its origin differing between loads.
+double upswing_clock_seconds();
 // Gives the browser the thread for `ms` milliseconds; returns when it is up.
 void upswing_sleep(int ms);
 // Shows the runtime error report on the page.

@@ -184,6 +184,26 @@ export const CASES = {
     checkStageOne(await s.picture());
   },
 
+  // Two loads of the page a second apart are two runs of the program started
+  // a second apart: the random source is seeded from the clock's whole
+  // seconds, so their stages must differ.
+  async layouts(s) {
+    await s.open();
+    const layouts = [];
+    let loadedAt = Date.now();
+    for (let load = 0; load < 2; load++) {
+      if (load > 0) {
+        await sleep(loadedAt + 1100 - Date.now());
+        loadedAt = Date.now();
+        await s.page.goto(s.url);
+      }
+      await startGame(s);
+      const picture = await s.picture();
+      layouts.push(Array.from(picture.slice(WIDTH, GROUND * WIDTH)).join(','));
+    }
+    expect(layouts[0] !== layouts[1], 'two loads a second apart laid stage 1 out alike');
+  },
+
   // The ball rolls into the first pillar: the retry prompt and the status line.
   async crash(s) {
     await s.open();
