@@ -14,6 +14,7 @@ namespace {
 
 constexpr int USAGE_ENTER = 40;
 constexpr int USAGE_KEYPAD_ENTER = 88;
+constexpr int USAGE_F4 = 61;
 
 // One code point as UTF-8.
 std::string utf8(unsigned code_point) {
@@ -45,8 +46,10 @@ EMSCRIPTEN_KEEPALIVE int web_key_down(int usage, unsigned typed, int ctrl, int a
   using namespace screen;
   const bool enter = usage == USAGE_ENTER || usage == USAGE_KEYPAD_ENTER;
   const bool full_screen = alt && enter;
+  // As on the desktop, Alt+F4 holds its keys but queues nothing.
+  const bool alt_f4 = alt && usage == USAGE_F4;
   std::string pressed, typed_keys;
-  if (!full_screen) {
+  if (!full_screen && !alt_f4) {
     core::Modifiers modifiers;
     modifiers.ctrl = ctrl != 0;
     modifiers.alt = alt != 0;

@@ -19,6 +19,7 @@ constexpr int BACKSPACE = 42;
 constexpr int TAB = 43;
 constexpr int SPACE = 44;
 constexpr int F1 = 58;
+constexpr int F4 = 61;
 constexpr int ARROW_UP = 82;
 constexpr int NUMPAD_ENTER = 88;
 constexpr int NUMPAD_7 = 95;
@@ -79,6 +80,19 @@ TEST_F(WebInput, AltEnterAsksForFullScreenOnceAndQueuesNothing) {
   EXPECT_EQ(web_key_down(ENTER, 0, 0, 1, 0, 1), 0);  // its auto-repeat
   EXPECT_EQ(web_key_down(NUMPAD_ENTER, 0, 0, 1, 0, 0), 1);
   EXPECT_TRUE(queued().empty());
+}
+
+// As on the desktop: Alt+F4 queues nothing, yet both keys read as held
+// while they are down.
+TEST_F(WebInput, AltF4QueuesNothingAndHoldsItsKeys) {
+  EXPECT_EQ(web_key_down(ALT_LEFT, 0, 0, 1, 0, 0), 0);
+  EXPECT_EQ(web_key_down(F4, 0, 0, 1, 0, 0), 0);
+  EXPECT_EQ(web_key_down(F4, 0, 0, 1, 0, 1), 0);  // its auto-repeat
+  EXPECT_TRUE(queued().empty());
+  EXPECT_EQ(screen::key_held(56), screen::TRUE);
+  EXPECT_EQ(screen::key_held(62), screen::TRUE);
+  web_key_up(F4);
+  EXPECT_EQ(screen::key_held(62), screen::FALSE);
 }
 
 TEST_F(WebInput, AutoRepeatQueuesOnePerRepeatAndTheQueueKeepsTheNewest15) {
