@@ -85,14 +85,44 @@ mergeInto(LibraryManager.library, {
       if (usage !== 0) _web_key_up(usage);
     },
 
-    // One button anywhere: a press on the canvas is the Space key. As on the
-    // desktop, of a mouse's buttons only the left one counts; a touch or a
-    // pen's tip is button 0 too.
+    // One button anywhere: a press on the canvas is the Space key. A touch
+    // or a pen's tip is button 0.
     onPointerDown: function (event) {
       if (UPSWING.onButton(event)) return;
       event.preventDefault();
-      if (event.button !== 0 || UPSWING.pointers.has(event.pointerId)) return;
+      if (event.pointerType === 'mouse') {
+        UPSWING.onMouseButtons(event);
+      } else if (event.button === 0) {
+        UPSWING.pressed(event);
+      }
+    },
+
+    // The last of a mouse's buttons up, a touch or a pen lifted, or any of
+    // them cancelled.
+    onPointerUp: function (event) {
+      event.preventDefault();
+      UPSWING.released(event.pointerId);
+    },
+
+    // Of a mouse's buttons only the left one counts, whatever the others do.
+    // The browser sends pointerdown for the first button down and pointerup
+    // for the last one up; a button going down or up while another is held
+    // comes as a pointermove naming that button. Buttons pressed elsewhere
+    // and dragged in are no press here.
+    onMouseButtons: function (event) {
+      if (event.pointerType !== 'mouse') return;
+      var left = (event.buttons & 1) !== 0;
+      if (left && event.button === 0 && !UPSWING.onButton(event)) {
+        UPSWING.pressed(event);
+      } else if (!left) {
+        UPSWING.released(event.pointerId);
+      }
+    },
+
+    pressed: function (event) {
+      if (UPSWING.pointers.has(event.pointerId)) return;
       try {
+        // Its release comes here wherever it happens.
         event.currentTarget.setPointerCapture(event.pointerId);
       } catch (e) {
         // A pointer already gone: its up comes all the same.
@@ -102,9 +132,8 @@ mergeInto(LibraryManager.library, {
       if (first) _web_key_down(UPSWING.SPACE, 32, 0, 0, 0, 0);
     },
 
-    onPointerUp: function (event) {
-      event.preventDefault();
-      if (!UPSWING.pointers.delete(event.pointerId)) return;
+    released: function (pointerId) {
+      if (!UPSWING.pointers.delete(pointerId)) return;
       if (!UPSWING.spaceHeld()) _web_key_up(UPSWING.SPACE);
     },
 
@@ -139,6 +168,7 @@ mergeInto(LibraryManager.library, {
     var stage = canvas && (canvas.parentElement || canvas);
     if (stage) {
       stage.addEventListener('pointerdown', UPSWING.onPointerDown, options);
+      stage.addEventListener('pointermove', UPSWING.onMouseButtons, options);
       stage.addEventListener('pointerup', UPSWING.onPointerUp, options);
       stage.addEventListener('pointercancel', UPSWING.onPointerUp, options);
       stage.addEventListener('contextmenu', function (e) { e.preventDefault(); }, options);

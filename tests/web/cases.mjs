@@ -276,6 +276,27 @@ export const CASES = {
     }, null, { timeout: 5000, polling: 5 });
   },
 
+  // Only the left mouse button is the one button, whatever another button
+  // does: let go with the right one still down it releases Space, and
+  // pressed while the right one is down it presses Space.
+  async chord(s) {
+    await s.open();
+    const chords = [['left', 'right'], ['right', 'left']];
+    for (const [load, [first, second]] of chords.entries()) {
+      if (load > 0) await s.page.goto(s.url);
+      await title(s);
+      await s.page.mouse.move(400, 300);
+      await s.page.mouse.down({ button: first });
+      await s.page.mouse.down({ button: second });
+      await sleep(100);
+      await s.page.mouse.up({ button: 'left' });
+      let started = true;
+      await s.waitForPlayfield(1500).catch(() => { started = false; });
+      await s.page.mouse.up({ button: 'right' });
+      expect(started, `${first} then ${second} down, left let go: no stage began`);
+    }
+  },
+
   // 3 000 keys typed at once on the title: the queue keeps its 15, the game
   // goes on and Space still starts it.
   async burst(s) {
