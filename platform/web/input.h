@@ -6,9 +6,10 @@
 extern "C" {
 
 // A key went down or repeated. `typed` is the character it types (a code
-// point), 0 for none. Queues what the desktop queues for the same press and
-// text (nothing for Alt+F4); returns 1 when the press asks for full screen
-// (Alt+Enter, not a repeat), which queues nothing.
+// point), 0 for none; `usage` 0 for a key the page has no usage for, which
+// holds nothing but still types. Queues what the desktop queues for the same
+// press and text (nothing for Alt+F4); returns 1 when the press asks for full
+// screen (Alt+Enter, not a repeat), which queues nothing.
 int web_key_down(int usage, unsigned typed, int ctrl, int alt, int num_lock, int repeat);
 void web_key_up(int usage);
 // The page lost the focus or was hidden: every key reads as released.

@@ -64,11 +64,11 @@ mergeInto(LibraryManager.library, {
     },
 
     // Space is one key for the game however many hands hold it: it goes
-    // down with the first and up with the last.
+    // down with the first and up with the last. A key with no usage here (0)
+    // holds nothing but still types its character, as on the desktop.
     onKeyDown: function (event) {
       var usage = UPSWING.usages[event.code] || 0;
       if (UPSWING.keepFromBrowser(event)) event.preventDefault();
-      if (usage === 0) return;
       if (usage === UPSWING.SPACE) UPSWING.spaceKey = true;
       var full = _web_key_down(usage, UPSWING.typed(event), event.ctrlKey, event.altKey,
                                event.getModifierState('NumLock'), event.repeat);

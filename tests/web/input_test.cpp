@@ -112,10 +112,13 @@ TEST_F(WebInput, ReleaseAllLetsGoOfEveryKeyButKeepsTheQueue) {
   EXPECT_EQ(queued(), (std::vector<std::string>{" ", "\x1b"}));
 }
 
-TEST_F(WebInput, KeysWithoutASet1CodeHoldNothing) {
-  web_key_down(0, 0, 0, 0, 0, 0);
+// A key the page has no usage for (0) or the table no code for still types
+// its character, as the desktop's text input does.
+TEST_F(WebInput, KeysWithoutASet1CodeHoldNothingButTypeTheirCharacter) {
+  web_key_down(0, 'q', 0, 0, 0, 0);
   web_key_down(500, 0, 0, 0, 0, 0);
   for (int code = 0; code < 256; ++code) EXPECT_EQ(screen::key_held(code), screen::FALSE) << code;
+  EXPECT_EQ(queued(), (std::vector<std::string>{"q"}));
 }
 
 }  // namespace
