@@ -85,8 +85,9 @@ mergeInto(LibraryManager.library, {
       if (usage !== 0) _web_key_up(usage);
     },
 
-    // One button anywhere: a press on the canvas is the Space key. A touch
-    // or a pen's tip is button 0.
+    // One button anywhere: a press on the canvas is the Space key, and each
+    // press types one space, as a click or a controller's button does on the
+    // desktop. A touch or a pen's tip is button 0.
     onPointerDown: function (event) {
       if (UPSWING.onButton(event)) return;
       event.preventDefault();
@@ -127,9 +128,8 @@ mergeInto(LibraryManager.library, {
       } catch (e) {
         // A pointer already gone: its up comes all the same.
       }
-      var first = !UPSWING.spaceHeld();
       UPSWING.pointers.add(event.pointerId);
-      if (first) _web_key_down(UPSWING.SPACE, 32, 0, 0, 0, 0);
+      _web_key_down(UPSWING.SPACE, 32, 0, 0, 0, 0);
     },
 
     released: function (pointerId) {
