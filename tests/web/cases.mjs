@@ -297,6 +297,33 @@ export const CASES = {
     }
   },
 
+  // A file dragged from a file manager and dropped on the page: a browser
+  // opens a drop nobody takes in the page's place, so the page must take it
+  // (cancel dragover and the drop); the game goes on and Space starts it.
+  async drop(s, options) {
+    await s.open();
+    await title(s);
+    await s.page.evaluate(() => {
+      window.drops = [];
+      for (const type of ['dragover', 'drop']) {
+        window.addEventListener(type, (event) => window.drops.push(`${type} ${event.defaultPrevented}`));
+      }
+    });
+    const file = path.join(options.out, 'dropped.txt');
+    fs.writeFileSync(file, 'not a game\n');
+    const data = { items: [], files: [file], dragOperationsMask: 1 };
+    const cdp = await s.cdp();
+    for (const type of ['dragEnter', 'dragOver', 'drop']) {
+      await cdp.send('Input.dispatchDragEvent', { type, x: 320, y: 240, data });
+    }
+    const drops = await s.page.evaluate(() => window.drops);
+    expect(drops.length > 0 && drops.every((d) => d.endsWith(' true')) && drops.includes('drop true'),
+           `the page did not take the drop: ${drops}`);
+    expect(s.page.url() === s.url, `the page went to ${s.page.url()}`);
+    await title(s);
+    await startGame(s);
+  },
+
   // 3 000 keys typed at once on the title: the queue keeps its 15, the game
   // goes on and Space still starts it.
   async burst(s) {

@@ -107,6 +107,11 @@
     createUpswing(options).catch(failed);
   }
 
+  // A file dropped on the page would open in the game's place: the page
+  // takes every drop, and does nothing with it.
+  ['dragover', 'drop'].forEach(function (type) {
+    window.addEventListener(type, function (event) { event.preventDefault(); });
+  });
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
   if (document.fullscreenEnabled) {
