@@ -8,12 +8,9 @@ root=$(cd "$here/../.." && pwd)
 
 debver=$(dpkg-query -W -f='${Version}' googletest)
 version=${debver%%-*}
-cache=${UPSWING_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/upswing}
-prefix=$cache/gtest-$version-mingw64
-if [[ -f $prefix/.complete ]]; then
-  echo "$prefix"
-  exit 0
-fi
+# shellcheck source=scripts/windows/cache.sh
+source "$here/cache.sh"
+use_cached gtest-"$version"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -24,9 +21,4 @@ cmake -S /usr/src/googletest -B "$work/build" -G Ninja \
 cmake --build "$work/build" -j "${UPSWING_JOBS:-$(nproc)}" >&2
 cmake --install "$work/build" >&2
 rm -rf "$work/install/lib/pkgconfig"
-touch "$work/install/.complete"
-
-mkdir -p "$cache"
-rm -rf "$prefix"
-mv "$work/install" "$prefix"
-echo "$prefix"
+keep_in_cache "$work/install"

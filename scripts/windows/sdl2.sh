@@ -10,12 +10,9 @@ root=$(cd "$here/../.." && pwd)
 # The Linux build's SDL2 decides the version: one SDL2 for every desktop.
 debver=$(dpkg-query -W -f='${Version}' libsdl2-dev)
 version=${debver%%+*}
-cache=${UPSWING_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/upswing}
-prefix=$cache/sdl2-$version-mingw64
-if [[ -f $prefix/.complete ]]; then
-  echo "$prefix"
-  exit 0
-fi
+# shellcheck source=scripts/windows/cache.sh
+source "$here/cache.sh"
+use_cached sdl2-"$version"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -52,10 +49,4 @@ cmake --install "$work/build" >&2
 # package files are relocatable and are all the cross-build reads.
 rm -rf "$work/install/lib/pkgconfig" "$work/install/bin/sdl2-config" "$work/install/share/aclocal"
 cp "$work/src/LICENSE.txt" "$work/install/LICENSE-SDL2.txt"
-touch "$work/install/.complete"
-
-# Move into place in one step, so an interrupted build leaves no half cache.
-mkdir -p "$cache"
-rm -rf "$prefix"
-mv "$work/install" "$prefix"
-echo "$prefix"
+keep_in_cache "$work/install"
