@@ -284,14 +284,18 @@ constexpr std::uint8_t LATIN1_TO_CP437[96] = {
     0,   164, 149, 162, 147, 0,   148, 246, 0,   151, 163, 150, 129, 0,   0,   152,
 };
 
-// The character one code point types, 0 for none.
-char typed_character(char32_t c) {
+}  // namespace
+
+char typed_character(char32_t code_point) {
+  const char32_t c = code_point;
   if (c >= 0x20 && c < 0x7F) return static_cast<char>(c);
   if (c >= 0xA0 && c <= 0xFF) return static_cast<char>(LATIN1_TO_CP437[c - 0xA0]);
   return 0;
 }
 
-}  // namespace
+bool asks_full_screen(int usage, Modifiers modifiers) {
+  return modifiers.alt && (usage == KEY_RETURN || usage == KEY_KP_ENTER);
+}
 
 int set1_code(int usage) {
   if (usage < 0 || usage >= USAGES) return 0;
@@ -299,6 +303,7 @@ int set1_code(int usage) {
 }
 
 std::string key_press_queues(int usage, Modifiers modifiers) {
+  if (asks_full_screen(usage, modifiers) || (modifiers.alt && usage == KEY_F4)) return "";
   switch (usage) {
     case KEY_ESCAPE:
       return "\x1b";

@@ -21,8 +21,17 @@ struct Modifiers {
 // What pressing (or auto-repeating) the key queues, besides any text the
 // press types: Esc, Enter, Backspace, Tab and Ctrl+letter as their control
 // codes, the extended keys as "\xFF" + their set-1 code; "" when the key
-// queues nothing of its own (printable keys arrive as text).
+// queues nothing of its own (printable keys arrive as text). Alt+Enter and
+// Alt+F4 queue nothing: the one switches full screen, the other is the close
+// request the backend swallows.
 std::string key_press_queues(int usage, Modifiers modifiers);
+
+// Whether the press is Alt+Enter (either Enter), which switches full screen.
+bool asks_full_screen(int usage, Modifiers modifiers);
+
+// The character one typed code point queues, 0 when it queues none (see
+// text_queues).
+char typed_character(char32_t code_point);
 
 // The keys a typed UTF-8 text queues, one character each: printable ASCII as
 // itself, Latin-1 letters and signs as their code page 437 character; other

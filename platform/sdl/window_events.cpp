@@ -127,19 +127,12 @@ void Window::handle_key_down(const SDL_KeyboardEvent& event) {
   const bool alt = (key.mod & KMOD_ALT) != 0;
   alt_f4_.key_down(is_alt(key.scancode), key.scancode == SDL_SCANCODE_F4, alt, event.timestamp);
   if (!focused_ || minimised_) return;
-  const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
-  std::string queued;
-  if (alt && enter) {
-    if (!event.repeat) toggle_full_screen();
-  } else if (alt && key.scancode == SDL_SCANCODE_F4) {
-    // Queues nothing; the close request that may follow is swallowed.
-  } else {
-    core::Modifiers modifiers;
-    modifiers.ctrl = (key.mod & KMOD_CTRL) != 0;
-    modifiers.alt = alt;
-    modifiers.num_lock = (key.mod & KMOD_NUM) != 0;
-    queued = core::key_press_queues(key.scancode, modifiers);
-  }
+  core::Modifiers modifiers;
+  modifiers.ctrl = (key.mod & KMOD_CTRL) != 0;
+  modifiers.alt = alt;
+  modifiers.num_lock = (key.mod & KMOD_NUM) != 0;
+  if (core::asks_full_screen(key.scancode, modifiers) && !event.repeat) toggle_full_screen();
+  const std::string queued = core::key_press_queues(key.scancode, modifiers);
   const int code = core::set1_code(key.scancode);
   std::lock_guard<std::mutex> guard(core::lock());
   if (code != 0) core::keyboard().press(code);
