@@ -29,9 +29,9 @@ bool Updater::pass() {
   std::bitset<HEIGHT> rows;
   {
     std::lock_guard<std::mutex> guard(core::lock());
-    rows = shown_.take(first_ || presenter_.needs_whole_page());
+    // A new presenter has no surface yet, so a new window shows the whole page.
+    rows = shown_.take(presenter_.needs_whole_page());
   }
-  first_ = false;
   const bool presented = presenter_.show(shown_.data(), rows);
   shown_.done_with(rows);
   return presented;

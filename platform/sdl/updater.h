@@ -39,8 +39,7 @@ class Updater {
 
  private:
   Presenter presenter_;
-  PageCopy shown_;     // the rows this pass shows
-  bool first_ = true;  // a new window shows the whole page
+  PageCopy shown_;  // the rows this pass shows
 };
 
 }  // namespace screen::sdl

@@ -18,7 +18,7 @@ UpdaterWait::~UpdaterWait() = default;
 
 void UpdaterWait::bind([[maybe_unused]] SDL_Window* window) {
 #if UPSWING_X11
-  on_x11_ = x11_->bind(window);
+  x11_->bind(window);
 #endif
 }
 
@@ -26,7 +26,6 @@ void UpdaterWait::unbind() {
 #if UPSWING_X11
   x11_->unbind();
 #endif
-  on_x11_ = false;
 }
 
 void UpdaterWait::wake() {
@@ -40,7 +39,7 @@ void UpdaterWait::wake() {
 
 bool UpdaterWait::sleep(int timeout_ms) {
 #if UPSWING_X11
-  if (on_x11_) return x11_->sleep(timeout_ms);
+  if (x11_->bound()) return x11_->sleep(timeout_ms);
 #endif
   SDL_WaitEventTimeout(nullptr, timeout_ms);  // reads events itself
   return false;

@@ -34,7 +34,6 @@ class UpdaterWait {
 
  private:
   std::unique_ptr<x11::SocketWait> x11_;  // only where built with X11
-  bool on_x11_ = false;
 };
 
 }  // namespace screen::sdl

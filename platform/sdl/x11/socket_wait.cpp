@@ -32,19 +32,18 @@ SocketWait::~SocketWait() {
   if (wake_fd_ >= 0) close(wake_fd_);
 }
 
-bool SocketWait::bind(SDL_Window* window) {
+void SocketWait::bind(SDL_Window* window) {
   unbind();
   const Native native = native_of(window);
-  if (native.display == nullptr || !xlib::loaded()) return false;
+  if (native.display == nullptr || !xlib::loaded()) return;
   // Made once and kept open for good: a wake() that raced an unbind() then
   // writes to this eventfd, never to a descriptor the number was reused for.
   if (wake_fd_ < 0) wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake_fd_ < 0) return false;
+  if (wake_fd_ < 0) return;
   display_ = native.display;
   x_fd_ = xlib::connection_fd(display_);
   last_input_ = last_pump_ = last_wake_ = SDL_GetTicks();
   bound_.store(true, std::memory_order_release);
-  return true;
 }
 
 void SocketWait::unbind() {

@@ -16,9 +16,10 @@ class SocketWait {
   SocketWait& operator=(const SocketWait&) = delete;
   ~SocketWait();
 
-  // Main thread. False (and nothing bound) off X11 or without Xlib.
-  bool bind(SDL_Window* window);
+  // Main thread. Binds nothing off X11 or without Xlib: bound() says.
+  void bind(SDL_Window* window);
   void unbind();
+  bool bound() const { return bound_.load(std::memory_order_acquire); }
 
   // Any thread, even while unbind() runs: ends the current sleep, or the
   // next one. False when unbound.
