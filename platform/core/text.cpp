@@ -1,6 +1,5 @@
 // The 80 x 60 text grid: placing the cursor and printing code page 437 text
 // cell by cell, with the wrap after column 80 and the scroll below row 60.
-#include <algorithm>
 #include <cstring>
 
 #include "core/core.h"

@@ -2,7 +2,6 @@
 // and full screen. Its events are handled in window_events.cpp.
 #include "sdl/window.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>

@@ -13,7 +13,6 @@ class XWindow {
  public:
   // Main thread, after the window is created. Does nothing off X11.
   void bind(SDL_Window* window);
-  bool bound() const { return display_ != nullptr; }
 
   // The window's configured size as the X server has it; false off X11.
   bool configured_size(int& width, int& height);
