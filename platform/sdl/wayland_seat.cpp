@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "sdl/posix/symbol.h"
+
 namespace screen::sdl {
 namespace {
 
@@ -20,13 +22,6 @@ struct Wayland {
   void (*destroy)(void*) = nullptr;
   const void* registry_interface = nullptr;
 };
-
-template <typename F>
-bool find(void* library, const char* name, F& function) {
-  void* symbol = dlsym(library, name);
-  if (symbol != nullptr) std::memcpy(&function, &symbol, sizeof function);
-  return symbol != nullptr;
-}
 
 constexpr std::uint32_t GET_REGISTRY = 1;  // wl_display's request number
 
@@ -50,12 +45,12 @@ bool wayland_has_seat() {
   void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return false;
   Wayland w;
-  const bool found = find(library, "wl_display_connect", w.connect) &&
-                     find(library, "wl_display_disconnect", w.disconnect) &&
-                     find(library, "wl_display_roundtrip", w.roundtrip) &&
-                     find(library, "wl_proxy_marshal_constructor", w.marshal_constructor) &&
-                     find(library, "wl_proxy_add_listener", w.add_listener) &&
-                     find(library, "wl_proxy_destroy", w.destroy) &&
+  const bool found = find_symbol(library, "wl_display_connect", w.connect) &&
+                     find_symbol(library, "wl_display_disconnect", w.disconnect) &&
+                     find_symbol(library, "wl_display_roundtrip", w.roundtrip) &&
+                     find_symbol(library, "wl_proxy_marshal_constructor", w.marshal_constructor) &&
+                     find_symbol(library, "wl_proxy_add_listener", w.add_listener) &&
+                     find_symbol(library, "wl_proxy_destroy", w.destroy) &&
                      (w.registry_interface = dlsym(library, "wl_registry_interface"));
   bool seat = false;
   void* display = found ? w.connect(nullptr) : nullptr;

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "sdl/x11/symbol.h"
+#include "sdl/posix/symbol.h"
 #include "sdl/x11/xlib.h"
 
 namespace screen::sdl::x11 {

@@ -6,7 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "sdl/x11/symbol.h"
+#include "sdl/posix/symbol.h"
 
 namespace screen::sdl::xlib {
 namespace {
@@ -35,15 +35,15 @@ const Functions& functions() {
     Functions f;
     void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (library == nullptr) return f;
-    x11::find_symbol(library, "XSetIOErrorHandler", f.set_io_error_handler);
-    x11::find_symbol(library, "XConnectionNumber", f.connection_number);
-    x11::find_symbol(library, "XEventsQueued", f.events_queued);
-    x11::find_symbol(library, "XInternAtom", f.intern_atom);
-    x11::find_symbol(library, "XGetWindowProperty", f.get_window_property);
-    x11::find_symbol(library, "XGetGeometry", f.get_geometry);
-    x11::find_symbol(library, "Xutf8TextListToTextProperty", f.utf8_text_list_to_text_property);
-    x11::find_symbol(library, "XSetWMName", f.set_wm_name);
-    x11::find_symbol(library, "XFree", f.free);
+    find_symbol(library, "XSetIOErrorHandler", f.set_io_error_handler);
+    find_symbol(library, "XConnectionNumber", f.connection_number);
+    find_symbol(library, "XEventsQueued", f.events_queued);
+    find_symbol(library, "XInternAtom", f.intern_atom);
+    find_symbol(library, "XGetWindowProperty", f.get_window_property);
+    find_symbol(library, "XGetGeometry", f.get_geometry);
+    find_symbol(library, "Xutf8TextListToTextProperty", f.utf8_text_list_to_text_property);
+    find_symbol(library, "XSetWMName", f.set_wm_name);
+    find_symbol(library, "XFree", f.free);
     // Drops only the reference taken here: whoever loaded Xlib keeps it.
     dlclose(library);
     return f;

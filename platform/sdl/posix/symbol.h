@@ -1,11 +1,12 @@
-// An entry point by name from a library dlopen() gave.
+// An entry point by name from a library dlopen() gave (libX11, libxcb,
+// libwayland-client).
 #pragma once
 
 #include <dlfcn.h>
 
 #include <cstring>
 
-namespace screen::sdl::x11 {
+namespace screen::sdl {
 
 // Sets `function` to the library's `name` and says whether it is there; a
 // library that did not load (null) has nothing. Copied, not cast: C++ leaves
@@ -17,4 +18,4 @@ bool find_symbol(void* library, const char* name, F& function) {
   return symbol != nullptr;
 }
 
-}  // namespace screen::sdl::x11
+}  // namespace screen::sdl
