@@ -10,15 +10,12 @@
 #include "sdl/headroom.h"
 
 #if UPSWING_X11
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <mutex>
 #include <optional>
-#include <string>
 
 #include "core/core.h"
 #include "sdl/handshake.h"
+#include "sdl/system.h"
 #include "sdl/x11/display_probe.h"
 #include "sdl/x11/xlib.h"
 #endif
@@ -46,7 +43,7 @@ bool named(const char* variable) {
 // returned to: the screen did not open. The game hears so and writes its
 // report, then the process ends with the game's status. With the window up,
 // a lost display ends the process at once.
-[[noreturn]] void display_lost() {
+[[noreturn]] int display_lost(void*) {
   Requests& asked = requests();
   std::unique_lock<std::mutex> held(core::lock());
   if (asked.window_open || !asked.serving) {
@@ -59,10 +56,8 @@ bool named(const char* variable) {
   requests_changed().wait(held, [&asked] { return asked.game_done; });
   const int status = asked.game_status;
   held.unlock();
-  const std::string report = core::error_report();
-  [[maybe_unused]] auto written = write(STDERR_FILENO, report.data(), report.size());
-  syscall(SYS_exit_group, status);
-  _exit(status);
+  system::write_error_output(core::error_report());
+  xlib::end_process(status);
 }
 
 // An X server must take us (XCB and Xlib complain on stderr when it

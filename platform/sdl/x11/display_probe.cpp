@@ -22,13 +22,6 @@ struct ExtensionReply {
   unsigned char present;
 };
 
-void (*lost_hook)() = nullptr;
-
-int on_io_error(void*) {
-  lost_hook();
-  return 0;  // not reached: the hook ends the process
-}
-
 int on_missing_extension(void*, const char*, const char*) { return 0; }
 
 }  // namespace
@@ -74,15 +67,14 @@ DisplayProbe::~DisplayProbe() {
   if (library_ != nullptr) dlclose(library_);
 }
 
-bool preload_xlib(void (*display_lost)()) {
+bool preload_xlib(int (*display_lost)(void*)) {
   // Kept loaded for the life of the process, as SDL keeps its own reference.
   // Loaded ahead of the first xlib call, which finds its entry points then.
   if (dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL) == nullptr) return false;
   void* xext = dlopen("libXext.so.6", RTLD_NOW | RTLD_GLOBAL);
   using ExtensionHandler = int (*)(void*, const char*, const char*);
   ExtensionHandler (*set_extension_error_handler)(ExtensionHandler) = nullptr;
-  lost_hook = display_lost;
-  if (!xlib::set_io_error_handler(&on_io_error)) return false;
+  if (!xlib::set_io_error_handler(display_lost)) return false;
   if (find_symbol(xext, "XSetExtensionErrorHandler", set_extension_error_handler)) {
     set_extension_error_handler(&on_missing_extension);
   }

@@ -32,7 +32,8 @@ class DisplayProbe {
 // Loads Xlib and its extension library ahead of SDL (SDL then finds them
 // loaded) and gives them handlers of ours: missing extensions are not
 // reported on stderr, and a connection lost at any time calls
-// `display_lost`, which must not return. False when Xlib is not there.
-bool preload_xlib(void (*display_lost)());
+// `display_lost` (Xlib's I/O error handler), which must not return. False
+// when Xlib is not there.
+bool preload_xlib(int (*display_lost)(void* display));
 
 }  // namespace screen::sdl::x11

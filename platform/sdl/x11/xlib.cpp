@@ -59,10 +59,14 @@ void end_process_display_lost() {
   static const char message[] = "the connection to the display was lost\n";
   // Only async-signal-safe calls: the process may be in any state here.
   [[maybe_unused]] auto written = write(STDERR_FILENO, message, sizeof message - 1);
+  end_process(DISPLAY_LOST_STATUS);
+}
+
+void end_process(int status) {
   // The system call itself: _exit() may be wrapped (a sanitizer's wrapper
   // waits a second for other threads before it ends the process).
-  syscall(SYS_exit_group, DISPLAY_LOST_STATUS);
-  _exit(DISPLAY_LOST_STATUS);
+  syscall(SYS_exit_group, status);
+  _exit(status);
 }
 
 bool set_io_error_handler(IoErrorHandler handler) {

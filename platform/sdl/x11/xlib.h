@@ -19,6 +19,9 @@ void end_process_when_display_lost();
 // What that handler does: says the display was lost and ends the process
 // with DISPLAY_LOST_STATUS, at once.
 [[noreturn]] void end_process_display_lost();
+// Ends the process now with `status`, whatever the other threads are doing:
+// no exit handlers, no static destructors.
+[[noreturn]] void end_process(int status);
 // Gives Xlib this handler for a lost connection; false (and nothing set)
 // when Xlib is not loaded.
 bool set_io_error_handler(int (*handler)(void* display));
