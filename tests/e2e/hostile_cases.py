@@ -11,7 +11,7 @@ import socket
 import subprocess
 import time
 
-from session import H, W, WHITE
+from session import H, W, WHITE, Skipped
 from harness import check, differences, log, wait_until  # tests/ is on the path
 
 REPORT_RE = (rb"\r\nAborting due to runtime error 1 \(illegal function call\) "
@@ -182,8 +182,7 @@ def case_memory_limits(s):
     report; none aborts, hangs or prints anything else. Below the lowest
     limits the dynamic loader itself gives up, before the program runs."""
     if s.args.sanitized:
-        log("skipped: the sanitizers reserve more address space than any limit here")
-        raise SystemExit(77)
+        raise Skipped("the sanitizers reserve more address space than any limit here")
     bare_desktop(s)
     outcomes = []
     for mb in range(18, 42):

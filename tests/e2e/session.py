@@ -21,6 +21,10 @@ BLACK, YELLOW, WHITE = 0, 14, 15
 GROUND = 469
 
 
+class Skipped(Exception):
+    """A case that cannot run on this build; the message says why."""
+
+
 class Canvas:
     """An expected 640 x 480 page of palette indexes, drawn the way the game's
     messages are specified (corners inclusive, text cells painted whole)."""
@@ -287,8 +291,8 @@ def run(cases):
 
 def play_case(cases, args, make_session):
     """Plays case args.case on make_session(args) within args.seconds and
-    exits with 0 if it passed, 1 if not; the game's stderr and the case's
-    files are kept when it fails."""
+    exits with 0 if it passed, 77 if it was skipped, 1 if not; the game's
+    stderr and the case's files are kept when it fails."""
 
     def out_of_time(signum, frame):
         raise Failure(f"case exceeded its {args.seconds} s")
@@ -298,17 +302,20 @@ def play_case(cases, args, make_session):
     signal.alarm(int(args.seconds))
     started = time.monotonic()
     session = make_session(args)
-    ok = False
+    outcome, code = "failed", 1
     try:
         cases[args.case](session)
-        ok = True
+        outcome, code = "passed", 0
+    except Skipped as e:
+        outcome, code = f"skipped: {e}", 77
     except Failure as e:
         log(f"FAILED: {e}")
     finally:
         signal.alarm(0)
-        if not ok and session.game:
+        failed = code == 1
+        if failed and session.game:
             log(f"upswing stderr: {session.game.stderr()[-2000:]!r}")
-        session.close(keep=not ok)
-        log(f"{args.case}: {'passed' if ok else 'failed'} in {time.monotonic() - started:.1f} s"
+        session.close(keep=failed)
+        log(f"{args.case}: {outcome} in {time.monotonic() - started:.1f} s"
             f" ({session.grabs} grabs)")
-    sys.exit(0 if ok else 1)
+    sys.exit(code)
