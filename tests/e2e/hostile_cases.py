@@ -4,37 +4,14 @@ extension, odd program names, tight memory limits and a Wayland compositor
 without a seat. README.md in this folder says what each guards."""
 
 import os
-import re
 import resource
 import shutil
 import socket
 import subprocess
 import time
 
-from session import H, W, WHITE, Skipped
+from session import H, W, WHITE, Skipped, check_report
 from harness import check, differences, log, wait_until  # tests/ is on the path
-
-REPORT_RE = (rb"\r\nAborting due to runtime error 1 \(illegal function call\) "
-             rb"at line (\d+) of (\w+)::\(\)\r\n\r\n")
-
-
-def check_report(source, code, out, err, why):
-    """A screen that failed to open: status 1, nothing on stdout, and exactly
-    the runtime error report on stderr, naming the game's line that opens
-    the screen."""
-    log(f"{why}: status {code}, stderr {err!r}, stdout {out!r}")
-    check(code == 1, f"{why}: exit status 1 (got {code})")
-    check(out == b"", f"{why}: nothing on stdout")
-    m = re.fullmatch(REPORT_RE, err)
-    check(m is not None, f"{why}: stderr is exactly the runtime error report ({err!r})")
-    line, module = int(m.group(1)), m.group(2).decode()
-    path = os.path.join(source, "game", module + ".cpp")
-    check(os.path.exists(path), f"{why}: the report names a game source file ({module})")
-    with open(path) as f:
-        lines = f.read().split("\n")
-    check(0 < line <= len(lines) and "open_screen" in lines[line - 1],
-          f"{why}: line {line} of {module} is the call that opens the screen")
-
 
 def bare_desktop(s, screens=None, server_args=()):
     """The case's X server without a window manager."""

@@ -10,8 +10,8 @@ import os
 import time
 
 from session import (ALL_CLEAR_MESSAGE, BLACK, GROUND, H, HI_SCORE_MESSAGE, RETRY_MESSAGES,
-                     SCREEN_H, SCREEN_W, W, WHITE, YELLOW, Canvas, draw_messages, read_text, run,
-                     scaled_fullscreen)
+                     SCREEN_H, SCREEN_W, W, WHITE, YELLOW, Canvas, check_report, draw_messages,
+                     read_text, run, scaled_fullscreen)
 from harness import Failure, Picture, check, differences, log, wait_until  # tests/ is on the path
 from harness.drop import DropSource
 import hostile_cases  # noqa: E402 (after session, which puts tests/ on the path)
@@ -223,7 +223,7 @@ def case_no_display(s):
     game = s.spawn("upswing", [s.args.app], env=env)
     code = game.wait(10)
     check(code is not None, "without a display the program ends at once")
-    hostile_cases.check_report(s.args.source, code, game.stdout(), game.stderr(), "no display")
+    check_report(s.args.source, code, game.stdout(), game.stderr(), "no display")
 
 
 def case_stage_crash(s):

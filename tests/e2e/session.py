@@ -2,7 +2,8 @@
 1280 x 1024 x 24, with openbox), the real upswing binary on it, and what the
 game should show, built here independently: the palette from the 16 colours
 the game uses (harness.PALETTE), the text layout from the message table, the
-glyphs from the platform's font table (dumped by e2e_font).
+glyphs from the platform's font table (dumped by e2e_font), and the report
+of a screen that failed to open.
 """
 
 import os
@@ -86,6 +87,28 @@ def load_font(font_tool):
     lines = out.decode().split()
     check(len(lines) == 256, "font dump has 256 glyphs")
     return [tuple(bytes.fromhex(line)) for line in lines]
+
+
+REPORT_RE = (rb"\r\nAborting due to runtime error 1 \(illegal function call\) "
+             rb"at line (\d+) of (\w+)::\(\)\r\n\r\n")
+
+
+def check_report(source, code, out, err, why):
+    """A screen that failed to open: status 1, nothing on stdout, and exactly
+    the runtime error report on stderr, naming the game's line that opens
+    the screen."""
+    log(f"{why}: status {code}, stderr {err!r}, stdout {out!r}")
+    check(code == 1, f"{why}: exit status 1 (got {code})")
+    check(out == b"", f"{why}: nothing on stdout")
+    m = re.fullmatch(REPORT_RE, err)
+    check(m is not None, f"{why}: stderr is exactly the runtime error report ({err!r})")
+    line, module = int(m.group(1)), m.group(2).decode()
+    path = os.path.join(source, "game", module + ".cpp")
+    check(os.path.exists(path), f"{why}: the report names a game source file ({module})")
+    with open(path) as f:
+        lines = f.read().split("\n")
+    check(0 < line <= len(lines) and "open_screen" in lines[line - 1],
+          f"{why}: line {line} of {module} is the call that opens the screen")
 
 
 def read_text(font, pic, row, column, length):
