@@ -54,7 +54,7 @@ def case_second_screen(s):
     from harness.x import XClient
     s.env["DISPLAY"] += ".1"
     s.x.close()
-    s.x = s.desktop.x = XClient(s.env["DISPLAY"])  # its root is screen 1's now
+    s.desktop.x = XClient(s.env["DISPLAY"])  # its root is screen 1's now
     s.start_game()
     x, y, width, height, viewable = s.geom()
     log(f"window at ({x}, {y}) on screen 1, {width} x {height}")

@@ -166,9 +166,19 @@ class Session:
         self.tmp = self.desktop.tmp
         self.env = self.desktop.env
         self.font = load_font(args.font)
-        self.game = self.x = self.xvfb = None
+        self.game = None
         self.window = None
         self.grabs = 0
+
+    # The desktop's own, read each time: a case that reconnects (to another
+    # screen) replaces desktop.x alone.
+    @property
+    def x(self):
+        return self.desktop.x
+
+    @property
+    def xvfb(self):
+        return self.desktop.xvfb
 
     def spawn(self, name, argv, env=None, **kw):
         return self.desktop.spawn(name, argv, env, **kw)
@@ -180,7 +190,6 @@ class Session:
 
     def start_desktop(self):
         self.desktop.start()
-        self.x, self.xvfb = self.desktop.x, self.desktop.xvfb
         log(f"X server {self.env['DISPLAY']} (pid {self.xvfb.pid})")
 
     # The game.
