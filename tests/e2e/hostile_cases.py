@@ -220,10 +220,7 @@ def case_wayland_no_seat(s):
                      f"weston without a seat, SDL_VIDEODRIVER {driver}")
     # With an X server beside it, the window opens there, whatever driver is asked for.
     bare_desktop(s)
-    s.game = s.spawn("upswing", [s.args.app],
-                     env=dict(env, DISPLAY=s.env["DISPLAY"], SDL_VIDEODRIVER="wayland"))
-    s.window = s.desktop.wait_window(15, s.game, name="upswing")
-    s.wait_picture(s.expected_title_rgb(), 10, "the title screen")
+    s.start_game(env=dict(env, DISPLAY=s.env["DISPLAY"], SDL_VIDEODRIVER="wayland"))
     s.tap("Escape")
     check(s.wait_exit(3) == 0, "beside X11, the program runs there and ends on Esc")
 

@@ -82,9 +82,9 @@ def draw_messages(canvas, messages):
     return canvas
 
 
-def load_font(font_tool):
-    out = subprocess.run([font_tool], check=True, capture_output=True, timeout=10).stdout
-    lines = out.decode().split()
+def parse_font(dump):
+    """The 256 glyphs, eight row bytes each, from the font tool's output."""
+    lines = dump.decode().split()
     check(len(lines) == 256, "font dump has 256 glyphs")
     return [tuple(bytes.fromhex(line)) for line in lines]
 
@@ -160,12 +160,16 @@ def scaled_fullscreen(window_rgb):
 class Session:
     """One case's desktop (harness.Desktop with openbox) and the game on it."""
 
+    # How long the game's window and then its title may take to show.
+    WINDOW_SECONDS = 15
+    TITLE_SECONDS = 10
+
     def __init__(self, args):
         self.args = args
         self.desktop = Desktop(wm=True, screen=(SCREEN_W, SCREEN_H), prefix="upswing-e2e-")
         self.tmp = self.desktop.tmp
         self.env = self.desktop.env
-        self.font = load_font(args.font)
+        self.font = parse_font(self.font_dump())
         self.game = None
         self.window = None
         self.grabs = 0
@@ -179,6 +183,10 @@ class Session:
     @property
     def xvfb(self):
         return self.desktop.xvfb
+
+    def font_dump(self):
+        return subprocess.run([self.args.font], check=True, capture_output=True,
+                              timeout=10).stdout
 
     def spawn(self, name, argv, env=None, **kw):
         return self.desktop.spawn(name, argv, env, **kw)
@@ -194,12 +202,12 @@ class Session:
 
     # The game.
 
-    def start_game(self, wait_title=True):
-        self.game = self.spawn("upswing", [self.args.app])
-        self.window = self.desktop.wait_window(15, self.game, name="upswing")
+    def start_game(self, wait_title=True, env=None):
+        self.game = self.spawn("upswing", [self.args.app], env)
+        self.window = self.desktop.wait_window(self.WINDOW_SECONDS, self.game, name="upswing")
         log(f"game pid {self.game.pid}, window {self.window:#x}")
         if wait_title:
-            self.wait_picture(self.expected_title_rgb(), 10, "the title screen")
+            self.wait_picture(self.expected_title_rgb(), self.TITLE_SECONDS, "the title screen")
         return self.window
 
     def geom(self, window=None):

@@ -41,12 +41,6 @@ def wine_output(args, *argv):
         return out.read()
 
 
-def load_font(args):
-    lines = wine_output(args, args.font).decode().split()
-    check(len(lines) == 256, "font dump has 256 glyphs")
-    return [tuple(bytes.fromhex(line)) for line in lines]
-
-
 class WineSession(session.Session):
     """The e2e session with upswing.exe started under Wine, in a prefix of
     the case's own: Wine keeps one desktop (its display, its screen size, the
@@ -54,9 +48,11 @@ class WineSession(session.Session):
     its own. A copy of run.sh's prefix made of hard links costs nothing; Wine
     replaces the files it changes instead of writing into them."""
 
+    # Wine's first window on a new display takes a while (its explorer starts).
+    WINDOW_SECONDS = 40
+    TITLE_SECONDS = 15
+
     def __init__(self, args):
-        font = load_font(args)  # in run.sh's prefix, which never shows a window
-        session.load_font = lambda tool: font
         super().__init__(args)
         self.env.update({k: os.environ[k] for k in WINE_VARIABLES if k in os.environ})
         self.env["WINEPREFIX"] = os.path.join(self.tmp, "wineprefix")
@@ -68,18 +64,18 @@ class WineSession(session.Session):
         subprocess.run(["wineserver", "-w"], env=self.env, stderr=subprocess.DEVNULL)
         super().close(keep)
 
+    def font_dump(self):
+        # In run.sh's prefix (the process's own environment, not yet the
+        # case's copy), where nothing ever shows a window.
+        return wine_output(self.args, self.args.font)
+
     def spawn(self, name, argv, env=None, **kw):
         if argv[0].endswith(".exe"):  # a Windows program of the build
             argv = [self.args.wine, *argv]
         return super().spawn(name, argv, env, **kw)
 
-    def start_game(self, wait_title=True):
-        self.game = self.spawn("upswing", [self.args.app])
-        # Wine's first window on a new display takes a while (its explorer starts).
-        self.window = self.desktop.wait_window(40, self.game, name="upswing")
-        log(f"game pid {self.game.pid}, window {self.window:#x}")
-        if wait_title:
-            self.wait_picture(self.expected_title_rgb(), 15, "the title screen")
+    def start_game(self, wait_title=True, env=None):
+        super().start_game(wait_title, env)
         # Wine applies the window manager's answers to the window's first
         # placement when they come; on a loaded machine they can come after
         # the title, and then undo a full screen asked for meanwhile (seen:
