@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "core/core.h"
+#include "platform/screen.h"
 #include "sdl/one_button.h"
 
 namespace {
 
 using screen::sdl::OneButton;
 
-constexpr int SPACE = 57, ESC = 1;
+constexpr int SPACE = screen::SCAN_SPACE, ESC = screen::SCAN_ESC;
 
 class OneButtonTest : public ::testing::Test {
  protected:
@@ -70,15 +71,16 @@ class OneButtonTest : public ::testing::Test {
     deliver();
   }
 
-  static bool held(int code) {
-    std::lock_guard<std::mutex> guard(screen::core::lock());
-    return screen::core::keyboard().held[code];
-  }
+  static bool held(int code) { return screen::key_held(code) != 0; }
   static std::vector<std::string> queued() {
-    std::lock_guard<std::mutex> guard(screen::core::lock());
     std::vector<std::string> keys;
-    for (std::string key; !(key = screen::core::keyboard().take()).empty();) keys.push_back(key);
+    for (std::string key; !(key = screen::take_key()).empty();) keys.push_back(key);
     return keys;
+  }
+  // What the window does on a focus change, before it tells the one button.
+  static void release_all() {
+    std::lock_guard<std::mutex> guard(screen::core::lock());
+    screen::core::keyboard().release_all();
   }
 
   OneButton button_;
@@ -177,16 +179,10 @@ TEST_F(OneButtonTest, ControllerUnpluggedWhileHeldReleasesItsKeys) {
 // the charge as it does for the keyboard.
 TEST_F(OneButtonTest, FocusGainedKeepsTheClickFocusLostEndsIt) {
   mouse(SDL_BUTTON_LEFT, true);
-  {
-    std::lock_guard<std::mutex> guard(screen::core::lock());
-    screen::core::keyboard().release_all();
-  }
+  release_all();
   button_.focus_changed(true);
   EXPECT_TRUE(held(SPACE));
-  {
-    std::lock_guard<std::mutex> guard(screen::core::lock());
-    screen::core::keyboard().release_all();
-  }
+  release_all();
   button_.focus_changed(false);
   EXPECT_FALSE(held(SPACE));
   EXPECT_FALSE(button_.holds(SPACE));
