@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the named lists (scripts/packages/NAME.txt)
-# that are missing: `scripts/setup.sh play`, `scripts/setup.sh play test`.
+# that are missing: `scripts/setup.sh play`, `scripts/setup.sh play package test`.
 # Runs apt-get update only when something is missing, uses sudo when not
 # root, and waits for another package manager to finish instead of failing.
 set -euo pipefail

@@ -13,7 +13,7 @@ if [[ $preset == web ]]; then
   # playwright-core, exactly as locked; it brings no browser of its own.
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 else
-  scripts/setup.sh play test
+  scripts/setup.sh play package test
 fi
 cmake --preset "$preset"
 cmake --build --preset "$preset"

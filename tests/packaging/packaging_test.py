@@ -6,7 +6,7 @@ shared harness's desktop (Xvfb and openbox).
 
 One subcommand per CTest test. Exit status 0 passes, 77 skips (the reason is
 printed), anything else fails. The Debian tools used here come from
-scripts/packages/test.txt (scripts/setup.sh installs them).
+scripts/packages/package.txt and test.txt (scripts/setup.sh installs them).
 """
 import argparse
 import gzip
