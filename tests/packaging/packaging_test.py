@@ -129,6 +129,13 @@ def readme_behaviours(readme):
     return [item.replace("`", "").replace("**", "") for item in items]
 
 
+def without_display():
+    """The environment of a program run with no display to open its window on."""
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update(SDL_VIDEODRIVER="x11", ASAN_OPTIONS="detect_leaks=0")
+    return env
+
+
 def cmd_manual(args):
     need("man")
     need("groff")
@@ -149,8 +156,7 @@ def cmd_manual(args):
     expect("--version Print the version (%s)" % version in text,
            "the manual page does not quote the version: " + version)
     expect("--help Print a short usage" in text, "the manual page does not document --help")
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env.update(SDL_VIDEODRIVER="x11", ASAN_OPTIONS="detect_leaks=0")
+    env = without_display()
     result = subprocess.run([args.binary], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             env=env, timeout=30)
     expect(result.returncode == 1, "without a display the program exited with %d, not 1"
@@ -167,8 +173,7 @@ def cmd_command_line(args):
     """--help and --version answer without a window; anything else is left
     to the game, which ignores it and tries to open its screen."""
     # No display: a program that tries to open a window ends with status 1.
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env.update(SDL_VIDEODRIVER="x11", ASAN_OPTIONS="detect_leaks=0")
+    env = without_display()
     cases = [  # arguments, exit status, what standard output starts with
         (["--help"], 0, "Usage: upswing [--help | --version]\n"),
         (["--version"], 0, "upswing %s\n" % args.version),
@@ -212,7 +217,7 @@ def cmd_hardening(args):
 # --- the installed tree ---------------------------------------------------
 
 
-def check_tree(prefix, files, binary):
+def check_tree(prefix, binary):
     """What must hold of an installed tree, whatever its layout."""
     for size in ICON_SIZES:
         png = os.path.join(prefix, "share/icons/hicolor/%dx%d/apps/%s.png" % (size, size, APP_ID))
@@ -247,7 +252,7 @@ def cmd_install_tree(args):
         run(["cmake", "--install", args.build_dir, "--prefix", prefix])
         expect_same_files(listed_files(prefix), INSTALLED_FILES + ["bin/upswing"],
                           "cmake --install")
-        check_tree(prefix, INSTALLED_FILES, "bin/upswing")
+        check_tree(prefix, "bin/upswing")
         keys = desktop_keys(os.path.join(prefix, "share/applications", APP_ID + ".desktop"))
         expect(keys.get("Exec") == "upswing", "the installed entry runs %r" % keys.get("Exec"))
 
@@ -316,11 +321,10 @@ def cmd_deb_contents(args):
                "linked in" if args.static_runtime else "shared"))
     with tempfile.TemporaryDirectory(prefix="upswing-deb-") as root:
         run(["dpkg-deb", "-x", deb, root])
-        found = [f for f in listed_files(root)]
-        expect_same_files(found, ["usr/" + f for f in INSTALLED_FILES] + ["usr/games/upswing"],
-                          deb)
+        expect_same_files(listed_files(root),
+                          ["usr/" + f for f in INSTALLED_FILES] + ["usr/games/upswing"], deb)
         usr = os.path.join(root, "usr")
-        check_tree(usr, INSTALLED_FILES, "games/upswing")
+        check_tree(usr, "games/upswing")
         entry = os.path.join(usr, "share/applications", APP_ID + ".desktop")
         run(["desktop-file-validate", entry])
         expect(desktop_keys(entry).get("Exec") == "/usr/games/upswing",
@@ -352,16 +356,6 @@ def cmd_lintian(args):
 
 
 # --- the package installed --------------------------------------------------
-
-
-def wait_for(what, probe, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = probe()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise Failure("timed out waiting for " + what)
 
 
 def shows_title(pic):
@@ -427,7 +421,7 @@ def cmd_deb_install(args):
             expect(wm_class == ("STRING", 8, ("%s\0%s\0" % (APP_ID, APP_ID)).encode()),
                    "wrong WM_CLASS")
             expect(name == ("STRING", 8, b"upswing"), 'the caption is not "upswing"')
-            wait_for("the title screen", lambda: title_shown(desktop, window), 20)
+            harness.wait_until(lambda: title_shown(desktop, window), 20, 0.1, "the title screen")
             print("the packaged upswing shows its title screen")
 
             x.activate(window)
