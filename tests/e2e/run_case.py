@@ -334,7 +334,6 @@ def close_request(s, how, window=None):
         s.x.net_close(w)
     else:
         s.x.delete(w)
-    s.x.sync()
 
 
 def check_desktop_closes(s, other):

@@ -325,7 +325,7 @@ class XClient:
         atoms = [self.atom(s) for s in states] + [0]
         self._client_message(self.root, window, "_NET_WM_STATE",
                              [("remove", "add", "toggle").index(action), atoms[0],
-                              atoms[1] if len(states) > 1 else 0, _FROM_PAGER], _ROOT_MASK)
+                              atoms[1], _FROM_PAGER], _ROOT_MASK)
 
     def moveresize(self, window, x, y, width, height):
         """A pager's _NET_MOVERESIZE_WINDOW with position and size given."""

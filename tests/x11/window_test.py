@@ -145,10 +145,6 @@ def expected_full_screen(page):
     return scaled_2x(rgb_of(page), WIDTH, HEIGHT, SCREEN_W, SCREEN_H)
 
 
-def expect_picture(desktop, window, expected, what):
-    desktop.wait_picture(window, expected, what, DEADLINE)
-
-
 def icon_sizes(cardinals):
     """The sizes of the pictures in a _NET_WM_ICON: width, height, pixels, ..."""
     sizes, i = [], 0
@@ -242,11 +238,11 @@ def suite_window(tools):
         x.focus(window)
         # Held key: the marker while Space is down, gone when it is up.
         x.down("space")
-        expect_picture(desktop, window, expected_window(page, True),
-                       "the marker while Space is held")
+        desktop.wait_picture(window, expected_window(page, True),
+                             "the marker while Space is held")
         time.sleep(1.5)  # long enough for the server's auto-repeat to start
         x.up("space")
-        expect_picture(desktop, window, expected_window(page), "the marker gone once Space is up")
+        desktop.wait_picture(window, expected_window(page), "the marker gone once Space is up")
         spaces = probe.lines(0.5)
         check(len(spaces) >= 2 and set(spaces) == {"32"},
               "holding Space queued %r: expected one space a repeat" % spaces)
@@ -270,16 +266,16 @@ def suite_window(tools):
         # Focus lost: every key released at once, and keys read released
         # while the window is unfocused.
         x.down("space")
-        expect_picture(desktop, window, expected_window(page, True),
-                       "the marker before focus leaves")
+        desktop.wait_picture(window, expected_window(page, True),
+                             "the marker before focus leaves")
         x.focus(x.root)
-        expect_picture(desktop, window, expected_window(page),
-                       "the marker gone with the focus although Space is still down")
+        desktop.wait_picture(window, expected_window(page),
+                             "the marker gone with the focus although Space is still down")
         x.up("space")
         x.down("space")
         time.sleep(0.3)
-        expect_picture(desktop, window, expected_window(page),
-                       "no marker for a key pressed while unfocused")
+        desktop.wait_picture(window, expected_window(page),
+                             "no marker for a key pressed while unfocused")
         x.up("space")
         x.focus(window)
         probe.lines(0.3)  # spaces typed before focus left
@@ -291,7 +287,7 @@ def suite_window(tools):
         time.sleep(0.3)
         check(probe.alive() and probe.find_window() == window,
               "the window closed on a close request")
-        expect_picture(desktop, window, expected_window(page), "the picture after the close request")
+        desktop.wait_picture(window, expected_window(page), "the picture after the close request")
         print("ok  the close button queues 255 k and the window stays")
 
         # The program's end closes the window.
@@ -312,7 +308,7 @@ def suite_desktop(tools):
         wait_for(lambda: x.property(window, "_NET_FRAME_EXTENTS"), "openbox to frame the window")
         x.activate(window)
         x.wait_active(window, DEADLINE)
-        expect_picture(desktop, window, expected_window(page), "the picture in a managed window")
+        desktop.wait_picture(window, expected_window(page), "the picture in a managed window")
         print("ok  the picture in openbox's frame")
 
         # Alt+F4: openbox turns it into a close request while our Alt is down.
@@ -332,29 +328,29 @@ def suite_desktop(tools):
         # Alt+Enter: full screen, twice the size with black bars; and back.
         x.press("Alt_L+Return")
         wait_for(lambda: probe.geometry() == (0, 0, SCREEN_W, SCREEN_H), "full screen")
-        expect_picture(desktop, window, expected_full_screen(page), "the full-screen picture")
+        desktop.wait_picture(window, expected_full_screen(page), "the full-screen picture")
         print("ok  Alt+Enter: full screen at 2x with bars above and below")
         x.down("space")
-        expect_picture(desktop, window, expected_full_screen(with_marker(page)),
-                       "the marker in full screen")
+        desktop.wait_picture(window, expected_full_screen(with_marker(page)),
+                             "the marker in full screen")
         x.up("space")
         probe.lines(0.3)
         x.press("Alt_L+Return")
         wait_for(lambda: probe.geometry()[2:] == (WIDTH, HEIGHT), "the window back")
-        expect_picture(desktop, window, expected_window(page), "the picture back in the window")
+        desktop.wait_picture(window, expected_window(page), "the picture back in the window")
         check(probe.lines(0.3) == [], "Alt+Enter queued a key")
         print("ok  Alt+Enter again: back to the 640 x 480 window, picture intact")
 
         # Minimised with Space held: released, and still released once back.
         x.down("space")
-        expect_picture(desktop, window, expected_window(page, True),
-                       "the marker before minimising")
+        desktop.wait_picture(window, expected_window(page, True),
+                             "the marker before minimising")
         x.iconify(window)
         wait_for(lambda: not x.geometry(window)[4], "the window to be minimised")
         x.activate(window)
         x.wait_active(window, DEADLINE)
-        expect_picture(desktop, window, expected_window(page),
-                       "no marker after minimising, though Space is still down")
+        desktop.wait_picture(window, expected_window(page),
+                             "no marker after minimising, though Space is still down")
         x.up("space")
         probe.lines(0.3)  # the spaces Space typed
         print("ok  minimising releases the held keys")
