@@ -1,7 +1,6 @@
 # The web build's shared pieces, included by the root file when emscripten is
 # the compiler: GoogleTest built from Debian's sources, and the link options of
-# the programs that run under node (tests, the icon writer) rather than in a
-# page.
+# the programs that run under node (the tests) rather than in a page.
 
 # Programs run by node with the host's files at hand, and their exit status
 # passed on as a native program's would be.

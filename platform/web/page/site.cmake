@@ -32,20 +32,17 @@ foreach(file IN LISTS page_files)
 endforeach()
 
 # The icon drawn by the game's own icon code, at the sizes a page and a home
-# screen ask for: its pixels from a wasm tool run under node, the PNG from
-# node's zlib.
-add_executable(icon_pixels ${page_dir}/icon_pixels.cpp)
-target_link_libraries(icon_pixels PRIVATE upswing_icon_art)
-upswing_runs_under_node(icon_pixels)
+# screen ask for: its pixels from art/'s icon tool, run on the build machine,
+# the PNG from node's zlib.
 foreach(size 48 192 512)
   set(png ${UPSWING_SITE_DIR}/icon-${size}.png)
   set(raw ${CMAKE_CURRENT_BINARY_DIR}/icon-${size}.rgba)
   add_custom_command(
     OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${UPSWING_SITE_DIR}
-    COMMAND icon_pixels ${size} ${raw}
+    COMMAND ${UPSWING_ICON_TOOL} --rgba ${size} ${raw}
     COMMAND node ${page_dir}/write_png.mjs ${raw} ${size} ${png}
-    DEPENDS icon_pixels ${page_dir}/write_png.mjs
+    DEPENDS upswing_write_icon_source ${UPSWING_ICON_TOOL} ${page_dir}/write_png.mjs
     COMMENT "Drawing the ${size} px page icon")
   list(APPEND site_files ${png})
 endforeach()
