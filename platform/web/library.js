@@ -1,7 +1,8 @@
 // The browser's side of the web backend, linked into the module: the canvas,
 // the keyboard and the one button (a press anywhere on the canvas), focus and
 // visibility, the game's sleeps as yields to the browser, and the end of the
-// game. The page hands the module its canvas as Module.canvas.
+// game. The page hands the module its canvas as Module.canvas, and what
+// Alt+Enter does as Module.toggleFullScreen.
 mergeInto(LibraryManager.library, {
   $UPSWING: {
     // KeyboardEvent.code -> USB usage, the numbering the desktop's set-1 table
@@ -40,15 +41,6 @@ mergeInto(LibraryManager.library, {
       return UPSWING.spaceKey || UPSWING.pointers.size > 0;
     },
 
-    toggleFullScreen: function () {
-      var stage = UPSWING.canvas.parentElement || UPSWING.canvas;
-      if (document.fullscreenElement) {
-        document.exitFullscreen().catch(function () {});
-      } else if (stage.requestFullscreen) {
-        stage.requestFullscreen().catch(function () {});
-      }
-    },
-
     // The character a key event types, 0 for none: what the desktop's text
     // input would deliver (nothing while Ctrl or the system key is down).
     typed: function (event) {
@@ -72,7 +64,7 @@ mergeInto(LibraryManager.library, {
       if (usage === UPSWING.SPACE) UPSWING.spaceKey = true;
       var full = _web_key_down(usage, UPSWING.typed(event), event.ctrlKey, event.altKey,
                                event.getModifierState('NumLock'), event.repeat);
-      if (full) UPSWING.toggleFullScreen();
+      if (full && Module['toggleFullScreen']) Module['toggleFullScreen']();
     },
 
     onKeyUp: function (event) {

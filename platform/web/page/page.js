@@ -29,7 +29,7 @@
   function toggleFullScreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(function () {});
-    } else {
+    } else if (stage.requestFullscreen) {
       stage.requestFullscreen().catch(function () {});
     }
   }
@@ -96,6 +96,7 @@
       instantiateWasm: instantiate,
       ended: ended,
       showReport: showReport,
+      toggleFullScreen: toggleFullScreen,
       print: function (text) { console.log(text); },
       // The runtime error report comes as lines ending in \r, around blank ones.
       printErr: function (text) {
