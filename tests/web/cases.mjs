@@ -4,7 +4,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { COLOURS, HEIGHT, WHITE, WIDTH, YELLOW, expect } from './harness.mjs';
+import { HEIGHT, WHITE, WIDTH, YELLOW, expect } from './harness.mjs';
 
 const GROUND = 469;
 const RETRY_TEXT = 'press [ SPACE ] key to retry';
@@ -82,19 +82,15 @@ function checkStageOne(picture) {
 // screenshot tool writes it, and a packaging test keeps it current).
 async function headlessTitle(s, docs) {
   const png = fs.readFileSync(path.join(docs, 'title.png')).toString('base64');
-  const packed = await s.page.evaluate(async ([data, colours]) => {
+  const packed = await s.page.evaluate(async (data) => {
     const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
     const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
     const canvas = new OffscreenCanvas(image.width, image.height);
     const context = canvas.getContext('2d');
     context.drawImage(image, 0, 0);
     const rgba = context.getImageData(0, 0, image.width, image.height).data;
-    const out = [];
-    for (let p = 0; p < rgba.length; p += 4) {
-      out.push(colours.findIndex((c) => c[0] === rgba[p] && c[1] === rgba[p + 1] && c[2] === rgba[p + 2]));
-    }
-    return [image.width, image.height, out.join(',')];
-  }, [png, COLOURS]);
+    return [image.width, image.height, Array.from(upswingTest.indexesOf(rgba)).join(',')];
+  }, png);
   expect(packed[0] === WIDTH && packed[1] === HEIGHT, `title.png is ${packed[0]} x ${packed[1]}`);
   return Int8Array.from(packed[2].split(',').map(Number));
 }

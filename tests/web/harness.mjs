@@ -34,6 +34,10 @@ export function expect(condition, what) {
 function pageTools({ font, colours }) {
   const key = (r, g, b) => (r << 16) | (g << 8) | b;
   const index = new Map(colours.map((c, i) => [key(c[0], c[1], c[2]), i]));
+  const indexOfPixel = (data, p) => {
+    const found = index.get(key(data[p], data[p + 1], data[p + 2]));
+    return found === undefined ? -1 : found;
+  };
   // A copy to read from: reading the game's own canvas back again and again
   // would make chromium warn that it is not set up for that.
   let copy = null;
@@ -46,20 +50,16 @@ function pageTools({ font, colours }) {
     },
     // The colour index of one pixel of those bytes, -1 for other colours.
     indexAt(data, x, y) {
-      const p = (y * 640 + x) * 4;
-      const found = index.get(key(data[p], data[p + 1], data[p + 2]));
-      return found === undefined ? -1 : found;
+      return indexOfPixel(data, (y * 640 + x) * 4);
+    },
+    // Every pixel of RGBA bytes as its colour index.
+    indexesOf(data) {
+      const out = new Int8Array(data.length / 4);
+      for (let i = 0; i < out.length; i++) out[i] = indexOfPixel(data, i * 4);
+      return out;
     },
     indexes() {
-      copy = copy || new OffscreenCanvas(640, 480).getContext('2d', { willReadFrequently: true });
-      copy.drawImage(document.getElementById('screen'), 0, 0);
-      const data = copy.getImageData(0, 0, 640, 480).data;
-      const out = new Int8Array(640 * 480);
-      for (let i = 0, p = 0; i < out.length; i++, p += 4) {
-        const found = index.get(key(data[p], data[p + 1], data[p + 2]));
-        out[i] = found === undefined ? -1 : found;
-      }
-      return out;
+      return this.indexesOf(this.rgba());
     },
     textAt(row, column, length, picture = this.indexes()) {
       let text = '';
