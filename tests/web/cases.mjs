@@ -226,7 +226,8 @@ export const CASES = {
   },
 
   // After the end a key plays again, without a reload: a fresh title that a
-  // fresh Space starts, and the old game's listeners gone.
+  // fresh Space starts, and the old game's listeners gone; a tap plays again,
+  // but not one on the full-screen button.
   async again(s) {
     await s.open();
     await title(s);
@@ -242,6 +243,12 @@ export const CASES = {
     await s.page.keyboard.down('Escape');
     await s.waitForState('ended');
     await s.page.keyboard.up('Escape');
+    // The full-screen button's icon is the button: a press on it switches
+    // full screen and leaves the game ended.
+    const icon = await s.page.locator('#full-screen svg').boundingBox();
+    await s.page.mouse.click(icon.x + icon.width / 2, icon.y + icon.height / 2);
+    await s.page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 });
+    expect(await s.page.evaluate(() => document.body.dataset.state === 'ended'), 'a press on the full-screen icon played again');
     // A tap plays again too.
     await s.page.mouse.click(400, 300);
     await s.waitForState('playing');

@@ -49,7 +49,8 @@
   }
 
   // Played again by a fresh key press (not the repeat of a key still held
-  // from the game), a tap or the button.
+  // from the game), a tap or the button. A press on the full-screen button
+  // (its icon is the usual target) only switches full screen.
   function awaitRestart() {
     var waiting = new AbortController();
     function again(event) {
@@ -60,7 +61,7 @@
     }
     window.addEventListener('keydown', again, {signal: waiting.signal});
     stage.addEventListener('pointerdown', function (event) {
-      if (event.target !== fullScreenButton) again(event);
+      if (!event.target.closest('#full-screen')) again(event);
     }, {signal: waiting.signal});
   }
 
