@@ -7,6 +7,7 @@
 #include <array>
 
 #include "core/core.h"
+#include "core/row_runs.h"
 
 namespace screen::sdl {
 
@@ -42,19 +43,12 @@ bool Presenter::show(const std::uint8_t* page, std::bitset<HEIGHT> rows) {
   const Placement& p = picture_.placement();
   // One rectangle per run of marked rows: the marks are exact, so each
   // marked row has pixels to upload.
-  for (int row = 0; row < HEIGHT;) {
-    if (!rows.test(row)) {
-      ++row;
-      continue;
-    }
-    int last = row;
-    while (last + 1 < HEIGHT && rows.test(last + 1)) ++last;
-    const RowSpan lines = picture_.draw_rows(page, row, last);
+  core::for_each_run(rows, [&](int first, int last) {
+    const RowSpan lines = picture_.draw_rows(page, first, last);
     if (lines.bottom > lines.top) {
       rects_.push_back({p.x, lines.top, p.width, lines.bottom - lines.top});
     }
-    row = last + 1;
-  }
+  });
   if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
   bool uploaded = true;
   if (whole || repaint_) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/core.h"
+#include "core/row_runs.h"
 #include "web/page_js.h"
 
 namespace screen::web {
@@ -34,15 +35,10 @@ void show_changed_rows() {
   std::lock_guard<std::mutex> guard(core::lock());
   core::Page& page = core::page();
   if (page.changed_rows.none()) return;
-  for (int y = 0; y < HEIGHT;) {
-    if (!page.changed_rows[static_cast<std::size_t>(y)]) {
-      ++y;
-      continue;
-    }
-    const int first = y;
-    for (; y < HEIGHT && page.changed_rows[static_cast<std::size_t>(y)]; ++y) convert_row(page, y);
-    upswing_put_rows(rgba.data(), first, y - first);
-  }
+  core::for_each_run(page.changed_rows, [&page](int first, int last) {
+    for (int y = first; y <= last; ++y) convert_row(page, y);
+    upswing_put_rows(rgba.data(), first, last - first + 1);
+  });
   page.changed_rows.reset();
 }
 
