@@ -7,7 +7,6 @@ import os
 import resource
 import shutil
 import socket
-import subprocess
 import time
 
 from session import H, W, WHITE, Skipped, check_report

@@ -19,7 +19,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "e2e"))
 import run_case  # noqa: E402
 import session  # noqa: E402
-from session import H, W, Failure, check, log, rgb_of, wait_until  # noqa: E402
+from session import H, W, check, log, rgb_of, wait_until  # noqa: E402
 
 # What a Windows program needs of the test's environment: the private prefix
 # and how Wine is to run in it.
