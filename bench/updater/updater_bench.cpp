@@ -1,5 +1,5 @@
 // Times the window updater's pass, the work the window backend does after
-// the game has drawn: the backend's own Updater takes the changed rows out of
+// the game has drawn: the backend's own Presenter takes the changed rows out of
 // the page under the lock, converts them through the palette and uploads them
 // to the window surface. With a display (DISPLAY set, e.g. an Xvfb) that is
 // the real upload to an X11 window; without one, SDL's offscreen driver, so
@@ -16,11 +16,11 @@
 #include <string>
 
 #include "core/core.h"
-#include "sdl/updater.h"
+#include "sdl/presenter.h"
 
 namespace {
 
-screen::sdl::Updater* updater = nullptr;
+screen::sdl::Presenter* updater = nullptr;
 
 constexpr int GROUND_ROW = 469;  // the row the ball rolls on
 
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   }
 
   {
-    screen::sdl::Updater the_updater(window);
+    screen::sdl::Presenter the_updater(window);
     updater = &the_updater;
     const std::string pass = what(window);
     std::printf(

@@ -7,20 +7,17 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "sdl/headroom.h"
+#include "desktop/headroom.h"
 
 #if UPSWING_X11
-#include <mutex>
 #include <optional>
 
-#include "core/core.h"
-#include "sdl/handshake.h"
-#include "sdl/system.h"
+#include "desktop/frame.h"
 #include "sdl/x11/display_probe.h"
 #include "sdl/x11/xlib.h"
 #endif
 #if UPSWING_WAYLAND
-#include "sdl/wayland_seat.h"
+#include "sdl/wayland/seat.h"
 #endif
 
 namespace screen::sdl {
@@ -38,27 +35,10 @@ bool named(const char* variable) {
 }
 
 #if UPSWING_X11
-// Xlib lost the display while SDL was still setting it up (the server went
-// away, or the process ran out of memory mid-request), and Xlib cannot be
-// returned to: the screen did not open. The game hears so and writes its
-// report, then the process ends with the game's status. With the window up,
-// a lost display ends the process at once.
-[[noreturn]] int display_lost(void*) {
-  Requests& asked = requests();
-  std::unique_lock<std::mutex> held(core::lock());
-  if (asked.window_open || !asked.serving) {
-    held.unlock();
-    xlib::end_process_display_lost();
-  }
-  asked.open_result = false;
-  asked.open_answered = true;
-  requests_changed().notify_all();
-  requests_changed().wait(held, [&asked] { return asked.game_done; });
-  const int status = asked.game_status;
-  held.unlock();
-  system::write_error_output(core::error_report());
-  xlib::end_process(status);
-}
+// Xlib lost the display: while SDL was still setting it up (the server went
+// away, or the process ran out of memory mid-request) the screen did not
+// open; with the window up the process ends (desktop/frame.h).
+[[noreturn]] int display_lost(void*) { desktop::display_lost(); }
 
 // An X server must take us (XCB and Xlib complain on stderr when it
 // refuses), and Xlib is loaded first with quiet handlers of ours.
@@ -116,7 +96,7 @@ bool init_video() {
 }  // namespace
 
 bool start_video() {
-  if (!address_space_for(WINDOW_START_BYTES)) return false;
+  if (!desktop::address_space_for(desktop::WINDOW_START_BYTES)) return false;
   if (!init_video()) {
     SDL_Quit();  // whatever SDL began on the way (its event queue, D-Bus)
     return false;

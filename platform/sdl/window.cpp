@@ -8,9 +8,7 @@
 #include <string>
 
 #include "core/core.h"
-#include "sdl/handshake.h"
-#include "sdl/identity.h"
-#include "sdl/system.h"
+#include "desktop/identity.h"
 #include "sdl/video_driver.h"
 
 #if UPSWING_X11
@@ -57,8 +55,9 @@ bool Window::open_window() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   OneButton::set_hints();
-  const char* window_class = *app_id() != '\0' ? app_id() : DEFAULT_WINDOW_CLASS;
-  system::set_window_class(window_class);
+  const char* window_class = *desktop::app_id() != '\0' ? desktop::app_id() : DEFAULT_WINDOW_CLASS;
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", window_class, 1);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", window_class, 1);
 
   if (!start_video()) return false;
   // Files and text dragged onto the window mean nothing to the game, and SDL
@@ -71,7 +70,7 @@ bool Window::open_window() {
   // X11 draws a plain surface cheaply; a renderer there would run on a
   // software GL. Elsewhere SDL backs the window surface with a renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, x11 ? "0" : "1");
-  const std::string title = caption();
+  const std::string title = desktop::caption();
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WIDTH,
                              HEIGHT, SDL_WINDOW_HIDDEN);
   if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
@@ -91,17 +90,17 @@ bool Window::open_window() {
 #endif
   updater_wait().bind(window_);
 
-  updater_ = std::make_unique<Updater>(window_);
+  presenter_ = std::make_unique<Presenter>(window_);
   icon_set_ = false;
   pointer_hidden_ = false;
   focused_ = true;
   minimised_ = false;
-  alt_f4_ = AltF4Watch{};
+  alt_f4_ = desktop::AltF4Watch{};
   return true;
 }
 
 void Window::set_icon() {
-  const Icon icon = window_icon();
+  const desktop::Icon icon = desktop::window_icon();
   if (icon.rgba == nullptr) return;
   // SDL only reads the pixels; the surface borrows them for this call.
   SDL_Surface* surface =
@@ -115,7 +114,7 @@ void Window::set_icon() {
 void Window::close() {
   one_button_.stop();
   updater_wait().unbind();
-  updater_.reset();
+  presenter_.reset();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
   SDL_Quit();
@@ -126,8 +125,8 @@ void Window::serve() {
     if (updater_wait().sleep(WAIT_MS)) SDL_PumpEvents();
     handle_queued();
     if (!serve_requests()) return;
-    if (updater_->needs_whole_page()) fit_picture_to_window();
-    const bool presented = updater_->pass();
+    if (presenter_->needs_whole_page()) fit_picture_to_window();
+    const bool presented = presenter_->pass();
     // Replies to the upload may have brought input along, past the socket.
     if (presented) pump();
     // Drawing the icon and finding the controllers take a while: not
@@ -158,20 +157,9 @@ void Window::handle_queued() {
 }
 
 bool Window::serve_requests() {
-  bool hide_pointer = false;
-  {
-    std::lock_guard<std::mutex> guard(core::lock());
-    Requests& asked = requests();
-    if (asked.game_done) return false;
-    hide_pointer = asked.hide_pointer;
-    if (asked.open_wanted) {  // opened once already: a fresh page, as if new
-      asked.open_wanted = false;
-      asked.open_answered = true;
-      asked.open_result = true;
-      requests_changed().notify_all();
-    }
-  }
-  if (hide_pointer && !pointer_hidden_) {
+  const desktop::Asked asked = desktop::serve_requests();
+  if (asked.game_done) return false;
+  if (asked.hide_pointer && !pointer_hidden_) {
     SDL_ShowCursor(SDL_DISABLE);
     pointer_hidden_ = true;
   }
@@ -182,7 +170,7 @@ void Window::fit_picture_to_window() {
 #if UPSWING_X11
   int width = 0;
   int height = 0;
-  if (x_window_->configured_size(width, height)) updater_->limit_to(width, height);
+  if (x_window_->configured_size(width, height)) presenter_->limit_to(width, height);
 #endif
 }
 
@@ -192,7 +180,7 @@ bool Window::full_screen() const {
 
 void Window::toggle_full_screen() {
   SDL_SetWindowFullscreen(window_, full_screen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  updater_->invalidate();
+  presenter_->invalidate();
 }
 
 }  // namespace screen::sdl

@@ -7,9 +7,10 @@
 
 #include <memory>
 
-#include "sdl/alt_f4.h"
+#include "desktop/alt_f4.h"
+#include "desktop/frame.h"
 #include "sdl/one_button.h"
-#include "sdl/updater.h"
+#include "sdl/presenter.h"
 
 namespace screen::sdl {
 
@@ -18,18 +19,18 @@ namespace x11 {
 class XWindow;
 }
 
-class Window {
+class Window : public desktop::Window {
  public:
   Window();
-  ~Window();
+  ~Window() override;
 
   // Starts SDL's video and shows the window; false, with SDL shut down
   // again, when there is no display to show it on or when what it takes
   // (memory among it) cannot be had.
-  bool open();
-  void close();
+  bool open() override;
+  void close() override;
   // Serves the window until the game is done.
-  void serve();
+  void serve() override;
 
  private:
   bool open_window();
@@ -49,12 +50,12 @@ class Window {
   bool serve_requests();
 
   SDL_Window* window_ = nullptr;
-  std::unique_ptr<Updater> updater_;
+  std::unique_ptr<Presenter> presenter_;
   bool icon_set_ = false;
   bool pointer_hidden_ = false;
   bool focused_ = true;
   bool minimised_ = false;
-  AltF4Watch alt_f4_;
+  desktop::AltF4Watch alt_f4_;
   OneButton one_button_;
   std::unique_ptr<WmFullScreenWatch> wm_full_screen_;  // only where built with X11
   std::unique_ptr<x11::XWindow> x_window_;             // likewise

@@ -27,7 +27,7 @@ bool is_alt(SDL_Scancode key) { return key == SDL_SCANCODE_LALT || key == SDL_SC
 void Window::handle(const SDL_Event& event) {
 #if UPSWING_X11
   // The size SDL asked for is not always the size granted: the server's word.
-  if (x_window_->resized(event)) updater_->invalidate();
+  if (x_window_->resized(event)) presenter_->invalidate();
   switch (wm_full_screen_->changed(event)) {
     case WmFullScreenWatch::Change::ENTERED:
       if (!full_screen()) toggle_full_screen();
@@ -101,7 +101,7 @@ void Window::handle_window_event(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
       minimised_ = false;
-      updater_->repaint();
+      presenter_->repaint();
       break;
     case SDL_WINDOWEVENT_MAXIMIZED:
       // The maximise box asks for the whole display: full screen, not a
@@ -112,10 +112,10 @@ void Window::handle_window_event(const SDL_WindowEvent& event) {
       }
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      updater_->invalidate();
+      presenter_->invalidate();
       break;
     case SDL_WINDOWEVENT_EXPOSED:
-      updater_->repaint();
+      presenter_->repaint();
       break;
     default:
       break;

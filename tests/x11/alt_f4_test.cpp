@@ -2,11 +2,11 @@
 // the close button (queued as "255 k").
 #include <gtest/gtest.h>
 
-#include "sdl/alt_f4.h"
+#include "desktop/alt_f4.h"
 
 namespace {
 
-using screen::sdl::AltF4Watch;
+using screen::desktop::AltF4Watch;
 
 constexpr bool ALT = true;
 constexpr bool OTHER = false;

@@ -8,17 +8,17 @@
 #include <utility>
 #include <vector>
 
-#include "sdl/picture.h"
+#include "desktop/picture.h"
 
 namespace {
 
 using screen::HEIGHT;
 using screen::WIDTH;
-using screen::sdl::Picture;
-using screen::sdl::place_picture;
-using screen::sdl::Placement;
-using screen::sdl::RowSpan;
-using screen::sdl::SurfaceMemory;
+using screen::desktop::Picture;
+using screen::desktop::place_picture;
+using screen::desktop::Placement;
+using screen::desktop::RowSpan;
+using screen::desktop::SurfaceMemory;
 
 TEST(PlacePicture, WholeMultiplesCentredWithBars) {
   const struct {

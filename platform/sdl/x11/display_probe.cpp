@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "sdl/posix/symbol.h"
+#include "posix/symbol.h"
 #include "sdl/x11/xlib.h"
 
 namespace screen::sdl::x11 {
@@ -33,11 +33,11 @@ DisplayProbe::DisplayProbe() {
   int (*has_error)(void*) = nullptr;
   unsigned int (*query_extension)(void*, unsigned short, const char*) = nullptr;
   ExtensionReply* (*query_extension_reply)(void*, unsigned int, void**) = nullptr;
-  if (!find_symbol(library_, "xcb_connect", connect) ||
-      !find_symbol(library_, "xcb_connection_has_error", has_error) ||
-      !find_symbol(library_, "xcb_disconnect", disconnect_) ||
-      !find_symbol(library_, "xcb_query_extension", query_extension) ||
-      !find_symbol(library_, "xcb_query_extension_reply", query_extension_reply)) {
+  if (!posix::find_symbol(library_, "xcb_connect", connect) ||
+      !posix::find_symbol(library_, "xcb_connection_has_error", has_error) ||
+      !posix::find_symbol(library_, "xcb_disconnect", disconnect_) ||
+      !posix::find_symbol(library_, "xcb_query_extension", query_extension) ||
+      !posix::find_symbol(library_, "xcb_query_extension_reply", query_extension_reply)) {
     disconnect_ = nullptr;
     return;
   }
@@ -75,7 +75,7 @@ bool preload_xlib(int (*display_lost)(void*)) {
   using ExtensionHandler = int (*)(void*, const char*, const char*);
   ExtensionHandler (*set_extension_error_handler)(ExtensionHandler) = nullptr;
   if (!xlib::set_io_error_handler(display_lost)) return false;
-  if (find_symbol(xext, "XSetExtensionErrorHandler", set_extension_error_handler)) {
+  if (posix::find_symbol(xext, "XSetExtensionErrorHandler", set_extension_error_handler)) {
     set_extension_error_handler(&on_missing_extension);
   }
   return true;

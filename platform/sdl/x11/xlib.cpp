@@ -3,10 +3,10 @@
 
 #include <X11/Xutil.h>
 #include <dlfcn.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
-#include "sdl/posix/symbol.h"
+#include "desktop/frame.h"
+#include "desktop/system.h"
+#include "posix/symbol.h"
 
 namespace screen::sdl::xlib {
 namespace {
@@ -35,15 +35,15 @@ const Functions& functions() {
     Functions f;
     void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (library == nullptr) return f;
-    find_symbol(library, "XSetIOErrorHandler", f.set_io_error_handler);
-    find_symbol(library, "XConnectionNumber", f.connection_number);
-    find_symbol(library, "XEventsQueued", f.events_queued);
-    find_symbol(library, "XInternAtom", f.intern_atom);
-    find_symbol(library, "XGetWindowProperty", f.get_window_property);
-    find_symbol(library, "XGetGeometry", f.get_geometry);
-    find_symbol(library, "Xutf8TextListToTextProperty", f.utf8_text_list_to_text_property);
-    find_symbol(library, "XSetWMName", f.set_wm_name);
-    find_symbol(library, "XFree", f.free);
+    posix::find_symbol(library, "XSetIOErrorHandler", f.set_io_error_handler);
+    posix::find_symbol(library, "XConnectionNumber", f.connection_number);
+    posix::find_symbol(library, "XEventsQueued", f.events_queued);
+    posix::find_symbol(library, "XInternAtom", f.intern_atom);
+    posix::find_symbol(library, "XGetWindowProperty", f.get_window_property);
+    posix::find_symbol(library, "XGetGeometry", f.get_geometry);
+    posix::find_symbol(library, "Xutf8TextListToTextProperty", f.utf8_text_list_to_text_property);
+    posix::find_symbol(library, "XSetWMName", f.set_wm_name);
+    posix::find_symbol(library, "XFree", f.free);
     // Drops only the reference taken here: whoever loaded Xlib keeps it.
     dlclose(library);
     return f;
@@ -51,23 +51,9 @@ const Functions& functions() {
   return found;
 }
 
-int display_lost(void*) { end_process_display_lost(); }
+int display_lost(void*) { desktop::display_lost(); }
 
 }  // namespace
-
-void end_process_display_lost() {
-  static const char message[] = "the connection to the display was lost\n";
-  // Only async-signal-safe calls: the process may be in any state here.
-  [[maybe_unused]] auto written = write(STDERR_FILENO, message, sizeof message - 1);
-  end_process(DISPLAY_LOST_STATUS);
-}
-
-void end_process(int status) {
-  // The system call itself: _exit() may be wrapped (a sanitizer's wrapper
-  // waits a second for other threads before it ends the process).
-  syscall(SYS_exit_group, status);
-  _exit(status);
-}
 
 bool set_io_error_handler(IoErrorHandler handler) {
   if (!functions().set_io_error_handler) return false;

@@ -8,20 +8,11 @@
 
 namespace screen::sdl::xlib {
 
-// Exit status of a program whose X display went away.
-constexpr int DISPLAY_LOST_STATUS = 1;
-
 // Call once the X11 video driver is up: a lost X connection then ends the
-// process at once with DISPLAY_LOST_STATUS. (Xlib's own handler would call
+// process at once (desktop::display_lost()). (Xlib's own handler would call
 // exit() and run static destructors under the still-running game thread.)
 // Does nothing when Xlib is not loaded.
 void end_process_when_display_lost();
-// What that handler does: says the display was lost and ends the process
-// with DISPLAY_LOST_STATUS, at once.
-[[noreturn]] void end_process_display_lost();
-// Ends the process now with `status`, whatever the other threads are doing:
-// no exit handlers, no static destructors.
-[[noreturn]] void end_process(int status);
 // Gives Xlib this handler for a lost connection; false (and nothing set)
 // when Xlib is not loaded.
 bool set_io_error_handler(int (*handler)(void* display));

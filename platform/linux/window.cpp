@@ -1,0 +1,131 @@
+// The native window's updater loop: poll() on the display's connection, an
+// eventfd the game thread writes and the controllers' descriptor; after it,
+// the display's events, the controllers' and one pass over the changed rows.
+#include "linux/window.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "core/core.h"
+#include "desktop/identity.h"
+
+namespace screen::native {
+namespace {
+
+// Made once and kept open for good: a wake() racing the window's close then
+// writes to this eventfd, never to a descriptor the number was reused for.
+int wake_descriptor() {
+  static const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  return fd;
+}
+
+// Set once a wake-up is on its way and the updater has not yet run its
+// pass, so a burst of drawing wakes it once, not once a call.
+std::atomic<bool> wake_pending{false};
+
+Identity identity() {
+  Identity who;
+  who.caption = desktop::caption();
+  who.app_id = desktop::app_id();
+  const desktop::Icon icon = desktop::window_icon();
+  if (icon.rgba != nullptr && icon.width == icon.height) {
+    who.icon_rgba = icon.rgba;
+    who.icon_size = icon.width;
+  }
+  return who;
+}
+
+std::unique_ptr<Display> connect() {
+  if (auto wayland = connect_wayland()) return wayland;
+  return connect_x11();
+}
+
+}  // namespace
+
+void Window::wake() {
+  if (wake_pending.exchange(true, std::memory_order_acq_rel)) return;
+  const std::uint64_t one = 1;
+  [[maybe_unused]] auto written = write(wake_descriptor(), &one, sizeof one);
+}
+
+bool Window::open() {
+  if (wake_descriptor() < 0) return false;
+  display_ = connect();
+  if (display_ == nullptr) return false;
+  {
+    std::lock_guard<std::mutex> guard(core::lock());
+    shown_.take(true);
+  }
+  if (!display_->open(identity(), shown_.data())) {
+    display_.reset();
+    return false;
+  }
+  pointer_hidden_ = false;
+  controllers_started_ = false;
+  return true;
+}
+
+void Window::close() {
+  controllers_.reset();
+  display_.reset();
+}
+
+void Window::serve() {
+  while (serve_requests()) {
+    pass();
+    // Finding the controllers takes a while: not before the first picture.
+    if (!controllers_started_) {
+      controllers_started_ = true;
+      controllers_ = make_controllers();
+      if (controllers_ != nullptr) controllers_->start();
+    }
+    if (!wait()) desktop::display_lost();
+  }
+}
+
+bool Window::serve_requests() {
+  const desktop::Asked asked = desktop::serve_requests();
+  if (asked.game_done) return false;
+  if (asked.hide_pointer && !pointer_hidden_) {
+    display_->hide_pointer();
+    pointer_hidden_ = true;
+  }
+  return true;
+}
+
+void Window::pass() {
+  wake_pending.store(false, std::memory_order_release);
+  std::bitset<HEIGHT> rows;
+  {
+    std::lock_guard<std::mutex> guard(core::lock());
+    rows = shown_.take(display_->wants_whole_page());
+  }
+  if (rows.any()) display_->show(shown_.data(), rows);
+  shown_.done_with(rows);
+}
+
+bool Window::wait() {
+  if (!display_->before_wait()) return false;
+  const int controllers = controllers_ != nullptr ? controllers_->fd() : -1;
+  pollfd fds[3] = {
+      {display_->fd(), POLLIN, 0}, {wake_descriptor(), POLLIN, 0}, {controllers, POLLIN, 0}};
+  const int count = controllers >= 0 ? 3 : 2;
+  // Drawing and input wake us, so the only timeout is the display's own.
+  if (poll(fds, static_cast<nfds_t>(count), display_->timeout_ms()) > 0) {
+    if (fds[1].revents & POLLIN) {
+      std::uint64_t woken = 0;
+      [[maybe_unused]] auto got = read(fds[1].fd, &woken, sizeof woken);
+    }
+  }
+  // Readable, or the server hung up: dispatch() finds out which.
+  if (!display_->dispatch(fds[0].revents != 0)) return false;
+  if (count == 3 && (fds[2].revents & POLLIN)) controllers_->dispatch();
+  return true;
+}
+
+}  // namespace screen::native

@@ -1,0 +1,42 @@
+// The native backend's window: the first display server that answers
+// (Wayland, then X11) and the updater loop that serves it, one poll() on the
+// server's connection, the game's wake-ups and the game controllers. Main
+// thread only, but for wake().
+#pragma once
+
+#include <memory>
+
+#include "desktop/frame.h"
+#include "desktop/page_copy.h"
+#include "linux/controllers.h"
+#include "linux/display.h"
+
+namespace screen::native {
+
+class Window : public desktop::Window {
+ public:
+  bool open() override;
+  void serve() override;
+  void close() override;
+
+  // Any thread: asks for a pass soon. A burst of calls before the pass wakes
+  // the updater once.
+  static void wake();
+
+ private:
+  // One look at the game's requests; false once the game is done.
+  bool serve_requests();
+  // Shows what drawing changed since the last pass.
+  void pass();
+  // Waits for the server, a wake-up or the display's own timeout; false when
+  // the connection is lost.
+  bool wait();
+
+  std::unique_ptr<Display> display_;
+  std::unique_ptr<Controllers> controllers_;
+  desktop::PageCopy shown_;
+  bool pointer_hidden_ = false;
+  bool controllers_started_ = false;
+};
+
+}  // namespace screen::native

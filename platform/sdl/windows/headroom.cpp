@@ -1,9 +1,0 @@
-// No trial on Windows: the libraries that crash on a failed allocation are
-// X11's, and the window starts without them here.
-#include "sdl/headroom.h"
-
-namespace screen::sdl {
-
-bool address_space_for(std::size_t) { return true; }
-
-}  // namespace screen::sdl
