@@ -11,6 +11,7 @@ scripts/packages/package.txt and test.txt (scripts/setup.sh installs them).
 import argparse
 import gzip
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -33,6 +34,11 @@ INSTALLED_FILES = [
     "share/metainfo/" + APP_ID + ".metainfo.xml",
 ]
 ICON_SIZES = (48, 128, 256)
+# The tarball's own files beside the installed tree.
+TARBALL_FILES = ["bin/upswing", "README.txt", "LICENSE"]
+# glibc's own, which the README.txt states as one floor.
+GLIBC_LIBRARIES = {"libc.so.6", "libm.so.6", "ld-linux-x86-64.so.2", "libdl.so.2",
+                   "libpthread.so.0", "librt.so.1"}
 
 
 class Failure(Exception):
@@ -119,14 +125,35 @@ def cmd_metainfo(args):
     expect(controls == ["keyboard", "pointing", "gamepad"], "the metainfo supports %s" % controls)
 
 
-def readme_behaviours(readme):
-    """The README's list of deliberate behaviours, one plain sentence each."""
-    with open(readme, encoding="utf-8") as f:
+SYSTEMS = ("Linux", "Windows")
+
+
+def behaviours(source):
+    """NOT-BUGS.md's deliberate behaviours by system ("Everywhere", "Linux",
+    "Windows"), each one plain sentence as a player's text must carry it."""
+    with open(source, encoding="utf-8") as f:
         text = f.read()
-    start = text.index("### Deliberate behaviours that look like bugs")
-    section = text[start:text.index("\n## ", start)]
-    items = [" ".join(item.split()) for item in section.split("\n- ")[1:]]
-    return [item.replace("`", "").replace("**", "") for item in items]
+    found = {}
+    for section in text.split("\n## ")[1:]:
+        name, body = section.split("\n", 1)
+        items = [" ".join(item.split("\n\n")[0].split()) for item in ("\n" + body).split("\n- ")[1:]]
+        found[name.replace("On ", "", 1)] = [
+            re.sub(r"\[([^]]*)\]\([^)]*\)", r"\1", i.replace("`", "").replace("**", ""))
+            for i in items]
+    expect(all(found.get(name) for name in ("Everywhere",) + SYSTEMS),
+           "%s lists nothing under one of Everywhere, On Linux, On Windows" % source)
+    return found
+
+
+def check_behaviours(text, items, system, where):
+    """Every item for the system is in the text, no other system's item."""
+    flat = " ".join(text.split())
+    for item in items["Everywhere"] + items[system]:
+        expect(item in flat, "%s does not say: %s" % (where, item))
+    for other in SYSTEMS:
+        for item in items[other] if other != system else []:
+            expect(item not in flat, "%s, for %s, says what holds on %s only: %s"
+                   % (where, system, other, item))
 
 
 def without_display():
@@ -147,8 +174,7 @@ def cmd_manual(args):
     text = subprocess.run(["groff", "-man", "-Tascii", "-rLL=5000n", "-P-c", "-P-b", "-P-u",
                            args.page], stdout=subprocess.PIPE, check=True, text=True).stdout
     text = " ".join(text.split())
-    for item in readme_behaviours(args.readme):
-        expect(item in text, "the manual page does not say, as the README does: " + item)
+    check_behaviours(text, behaviours(args.behaviours), "Linux", "the manual page")
     # The page quotes the report the program really writes when it cannot
     # open its screen, and its version; the program decides both, so ask it.
     version = subprocess.run([args.binary, "--version"], stdout=subprocess.PIPE, text=True,
@@ -167,6 +193,36 @@ def cmd_manual(args):
         page = f.read()
     print("report: " + report[0])
     expect("\n" + report[0] + "\n" in page, "the manual page does not quote: " + report[0])
+
+
+def cmd_player_texts(args):
+    """The README.txt of the tarball and of the zip: plain text any editor
+    shows as meant, each with its own system's deliberate behaviours."""
+    items = behaviours(args.behaviours)
+    for system, path in (("Linux", args.linux), ("Windows", args.windows)):
+        with open(path, "rb") as f:
+            data = f.read()
+        # Notepad wants CRLF; a Linux pager shows a CR as ^M.
+        crlf = data.count(b"\r\n")
+        expect(crlf == data.count(b"\n") if system == "Windows" else b"\r" not in data,
+               "%s does not have %s line ends throughout" % (path, system))
+        expect(data.isascii(), "%s has bytes beyond ASCII, which not every editor shows" % path)
+        text = data.decode().replace("\r\n", "\n")
+        lines = text.split("\n")
+        expect(re.fullmatch(r"=+", lines[1]) is not None, "%s has no underlined title" % path)
+        for above, line in zip(lines, lines[1:]):
+            if re.fullmatch(r"(=+|-+)", line) and len(line) > 2:
+                expect(len(line) == len(above),
+                       "%s underlines %r with %d marks" % (path, above, len(line)))
+        for mark in ("`", "](", "**", "\n#"):
+            expect(mark not in text, "%s has markdown left in it: %r" % (path, mark))
+        long = [line for line in lines if len(line) > 79]
+        expect(not long, "%s has lines over 79 columns: %s" % (path, long))
+        check_behaviours(text, items, system, path)
+    with open(args.windows, encoding="ascii") as f:
+        windows = f.read().lower()
+    for word in ("symlink", "ulimit", "window manager", "bin/upswing"):
+        expect(word not in windows, "the Windows README.txt speaks of %r" % word)
 
 
 def cmd_command_line(args):
@@ -333,9 +389,29 @@ def cmd_deb_contents(args):
         expect("not stripped" not in elf, "the packaged binary is not stripped")
     with tempfile.TemporaryDirectory(prefix="upswing-tgz-") as root:
         run(["tar", "-xzf", tgz, "-C", root])
-        top = "upswing-%s-Linux" % args.version
-        expect_same_files(listed_files(root),
-                          [top + "/" + f for f in INSTALLED_FILES + ["bin/upswing"]], tgz)
+        top = os.path.join(root, "upswing-%s-Linux" % args.version)
+        expect_same_files(listed_files(top), INSTALLED_FILES + TARBALL_FILES, tgz)
+        with open(os.path.join(top, "LICENSE"), encoding="utf-8") as f:
+            expect("MIT License" in f.read(), "the tarball's LICENSE is not the MIT licence")
+        check_needs_stated(os.path.join(top, "README.txt"), os.path.join(top, "bin/upswing"))
+
+
+def check_needs_stated(readme, binary):
+    """The README.txt beside the binary names the glibc the binary needs, the
+    newest symbol version it asks for, and every library beyond glibc's own
+    that it links, and no other."""
+    with open(readme, encoding="utf-8") as f:
+        text = " ".join(f.read().split())
+    symbols = run(["objdump", "-T", binary]).stdout
+    versions = {tuple(int(n) for n in v.split(".")) for v in re.findall(r"GLIBC_([0-9.]+)\)", symbols)}
+    floor = ".".join(str(n) for n in max(versions))
+    expect("glibc %s or newer" % floor in text,
+           "README.txt does not say that the binary needs glibc %s or newer" % floor)
+    dynamic = run(["readelf", "-d", binary]).stdout
+    needed = set(re.findall(r"\(NEEDED\)\s+Shared library: \[(\S+)\]", dynamic)) - GLIBC_LIBRARIES
+    stated = set(re.findall(r"\blib[\w.+-]*\.so\.[0-9]+", text))
+    expect(stated == needed, "README.txt names the libraries %s; the binary needs %s"
+           % (sorted(stated) or "none", sorted(needed) or "none beyond glibc"))
 
 
 # What lintian must say of a package with no maintainer's address: the
@@ -453,8 +529,12 @@ def main():
     p.add_argument("file")
     p = sub.add_parser("manual")
     p.add_argument("--page", required=True)
-    p.add_argument("--readme", required=True)
+    p.add_argument("--behaviours", required=True)
     p.add_argument("--binary", required=True)
+    p = sub.add_parser("player-texts")
+    p.add_argument("--behaviours", required=True)
+    p.add_argument("--linux", required=True)
+    p.add_argument("--windows", required=True)
     p = sub.add_parser("command-line")
     p.add_argument("--binary", required=True)
     p.add_argument("--version", required=True)

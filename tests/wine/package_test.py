@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The Windows zip as a player gets it: made by cpack into a folder of its
 own, it holds upswing.exe, SDL2.dll, README.txt and LICENSE.txt and nothing
-else; the texts have Windows line ends, the README the keys and the list of
-deliberate behaviours of README.md, the LICENSE ours and SDL's; upswing.exe
+else; the texts have Windows line ends, the README the keys and the
+deliberate behaviours of NOT-BUGS.md, the LICENSE ours and SDL's; upswing.exe
 is a Windows program with its icon, hardened (ASLR with 64-bit entropy, DEP)
 and needing no DLL beyond SDL2.dll and Windows' own.
 
@@ -60,10 +60,15 @@ def main():
                   f"{name} has Windows line ends throughout")
         readme = readme.decode().replace("\r\n", "\n")
         licence = licence.decode().replace("\r\n", "\n")
-        with open(os.path.join(args.source, "README.md")) as f:
+        with open(os.path.join(args.source, "NOT-BUGS.md")) as f:
             markdown = f.read()
-        deliberate = re.search(r"### Deliberate behaviours.*?\n(- .*?)\n\n", markdown, re.S).group(1)
-        check(deliberate in readme, "README.txt lists the deliberate behaviours of README.md")
+        # The items that hold on Windows; tests/packaging checks the rest.
+        items = [" ".join(item.replace("`", "").split())
+                 for name in ("Everywhere", "On Windows")
+                 for item in re.search(r"\n## %s\n\n(.*?)(?:\n\n|$)" % name, markdown,
+                                       re.S).group(1)[2:].split("\n- ")]
+        check(all(item in " ".join(readme.split()) for item in items),
+              "README.txt lists the deliberate behaviours of NOT-BUGS.md that hold on Windows")
         check(all(k in readme for k in ("Space (hold, release)", "Esc (held)", "Alt+Enter")),
               "README.txt lists the keys")
         check("MIT License" in licence and "Sam Lantinga" in licence and

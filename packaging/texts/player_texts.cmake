@@ -1,0 +1,24 @@
+# upswing_player_text(): the build rule for one text a player reads with the
+# deliberate behaviours of NOT-BUGS.md in it (make_text.cmake writes it).
+set(UPSWING_TEXTS_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# upswing_player_text(OUT FORMAT plain|roff SYSTEM Linux|Windows TEMPLATE file
+#                     [CRLF])
+function(upswing_player_text out)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "CRLF" "FORMAT;SYSTEM;TEMPLATE" "")
+  set(line_ends "")
+  if(arg_CRLF)
+    set(line_ends -DLINE_ENDS=crlf)
+  endif()
+  set(behaviours ${PROJECT_SOURCE_DIR}/NOT-BUGS.md)
+  set(play ${UPSWING_TEXTS_DIR}/play.txt)
+  set(script ${UPSWING_TEXTS_DIR}/make_text.cmake)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DFORMAT=${arg_FORMAT} -DSYSTEM=${arg_SYSTEM}
+            -DBEHAVIOURS=${behaviours} -DTEMPLATE=${arg_TEMPLATE} -DPLAY=${play}
+            -DVERSION=${PROJECT_VERSION} ${line_ends} -DOUT=${out} -P ${script}
+    DEPENDS ${behaviours} ${arg_TEMPLATE} ${play} ${script}
+    COMMENT "Writing ${out}"
+    VERBATIM)
+endfunction()
