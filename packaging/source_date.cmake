@@ -14,6 +14,10 @@ if(UPSWING_GIT)
 endif()
 if(UPSWING_GIT AND NOT failed AND epoch MATCHES "^[0-9]+$")
   set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+elseif(NOT UPSWING_GIT)
+  message(STATUS "git is not installed, so the last commit's time is unknown: the packages carry "
+                 "the time they are made, not the commit's (set SOURCE_DATE_EPOCH to choose one)")
 else()
-  message(STATUS "no git history: SOURCE_DATE_EPOCH unset, the packages carry today's time")
+  message(STATUS "the sources are no git checkout with a commit: the packages carry "
+                 "the time they are made, not the commit's (set SOURCE_DATE_EPOCH to choose one)")
 endif()
