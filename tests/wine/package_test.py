@@ -3,8 +3,8 @@
 own, it holds upswing.exe, SDL2.dll, README.txt and LICENSE.txt and nothing
 else; the texts have Windows line ends, the README the keys and the
 deliberate behaviours of NOT-BUGS.md, the LICENSE ours and SDL's; upswing.exe
-is a Windows program with its icon, hardened (ASLR with 64-bit entropy, DEP)
-and needing no DLL beyond SDL2.dll and Windows' own.
+is a Windows program with its icon and manifest, hardened (ASLR with 64-bit
+entropy, DEP) and needing no DLL beyond SDL2.dll and Windows' own.
 
   package_test.py --build-dir BUILD --source REPOSITORY --objdump OBJDUMP
 """
@@ -14,12 +14,18 @@ import re
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 import zipfile
+
+from pe_resources import resources
 
 WINDOWS_DLLS = {"kernel32.dll", "msvcrt.dll", "advapi32.dll", "winmm.dll", "user32.dll",
                 "gdi32.dll", "shell32.dll"}
 # PE DllCharacteristics bits
 HIGH_ENTROPY_VA, DYNAMIC_BASE, NX_COMPAT = 0x20, 0x40, 0x100
+# Resource types and the id Windows reads a program's manifest from
+RT_MANIFEST, PROGRAM_MANIFEST = 24, 1
+WINDOWS_10_AND_11 = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
 
 
 def fail(message):
@@ -31,6 +37,22 @@ def check(condition, message):
     if not condition:
         fail(message)
     print("ok ", message)
+
+
+def check_manifest(found):
+    """The manifest the loader reads: Windows 10 and 11 named, per-monitor
+    DPI awareness declared (the newer setting and the older one), long
+    paths allowed."""
+    manifest = found.get((RT_MANIFEST, PROGRAM_MANIFEST))
+    check(manifest is not None, "upswing.exe carries a manifest where Windows looks for it")
+    root = ElementTree.fromstring(manifest)
+    settings = {e.tag.split("}")[1]: e.text.strip() for e in root.iter()
+                if "WindowsSettings" in e.tag}
+    supported = {e.get("Id") for e in root.iter() if e.tag.endswith("}supportedOS")}
+    check(WINDOWS_10_AND_11 in supported, f"the manifest names Windows 10 and 11 ({supported})")
+    check(settings.get("dpiAwareness", "").startswith("PerMonitorV2") and
+          settings.get("dpiAware") == "true/pm", f"per-monitor DPI awareness ({settings})")
+    check(settings.get("longPathAware") == "true", "long paths allowed")
 
 
 def main():
@@ -83,6 +105,7 @@ def main():
               HIGH_ENTROPY_VA | DYNAMIC_BASE | NX_COMPAT,
               f"ASLR with 64-bit entropy and DEP (DllCharacteristics {flags:#x})")
         check(re.search(r"\.rsrc\s", headers) is not None, "upswing.exe has resources (its icon)")
+        check_manifest(resources(exe))
         dlls = {d.lower() for d in re.findall(r"DLL Name: (\S+)", headers)}
         check("sdl2.dll" in dlls and dlls - {"sdl2.dll"} <= WINDOWS_DLLS,
               f"no DLL beyond SDL2.dll and Windows' own ({sorted(dlls)})")
