@@ -2,6 +2,9 @@
 # with its manifest, the icon and version details in its resources, and
 # SDL2.dll copied beside it, where Windows looks for it first.
 set_target_properties(upswing PROPERTIES WIN32_EXECUTABLE TRUE)
+# The link map says which libraries went into the exe, so that the package
+# test can hold LICENSE.txt to carrying each one's notice.
+target_link_options(upswing PRIVATE LINKER:-Map=${CMAKE_CURRENT_BINARY_DIR}/upswing.map)
 
 set(UPSWING_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/upswing.manifest)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/upswing.manifest ${UPSWING_MANIFEST} @ONLY)

@@ -2,7 +2,8 @@
 """The Windows zip as a player gets it: made by cpack into a folder of its
 own, it holds upswing.exe, SDL2.dll, README.txt and LICENSE.txt and nothing
 else; the texts have Windows line ends, the README the keys and the
-deliberate behaviours of NOT-BUGS.md, the LICENSE ours and SDL's; upswing.exe
+deliberate behaviours of NOT-BUGS.md, the LICENSE ours, SDL's and the notice
+of every runtime library the linker's map shows in upswing.exe; upswing.exe
 is a Windows program with its icon and manifest, hardened (ASLR with 64-bit
 entropy, DEP) and needing no DLL beyond SDL2.dll and Windows' own.
 
@@ -27,6 +28,22 @@ HIGH_ENTROPY_VA, DYNAMIC_BASE, NX_COMPAT = 0x20, 0x40, 0x100
 RT_MANIFEST, PROGRAM_MANIFEST = 24, 1
 WINDOWS_10_AND_11 = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
 
+# Each archive or object from outside the build that the linker may take
+# into upswing.exe, and the heading of its notice in LICENSE.txt. An import
+# library of a DLL the exe names (Windows' own) needs none; anything else
+# unknown fails the test until its notice is added and listed here.
+MINGW = "mingw-w64 runtime (start-up code, C library additions)"
+WINPTHREADS = "winpthreads (threads, mutexes, clocks)"
+GCC = "GCC runtime (libstdc++, libgcc, libssp)"
+NOTICES = {
+    "crt2.o": MINGW, "libmingw32.a": MINGW, "libmingwex.a": MINGW, "libmoldname.a": MINGW,
+    "libmsvcrt.a": MINGW,  # msvcrt.dll's import library, and mingw-w64 code around it
+    "libpthread.a": WINPTHREADS, "libwinpthread.a": WINPTHREADS,
+    "crtbegin.o": GCC, "crtend.o": GCC, "libgcc.a": GCC, "libgcc_eh.a": GCC,
+    "libstdc++.a": GCC, "libssp.a": GCC, "libssp_nonshared.a": GCC,
+    "libSDL2.dll.a": "SDL 2 (SDL2.dll)",
+}
+
 
 def fail(message):
     print("FAILED:", message)
@@ -37,6 +54,37 @@ def check(condition, message):
     if not condition:
         fail(message)
     print("ok ", message)
+
+
+def linked_from_outside(map_path, build_dir):
+    """The archives that gave upswing.exe at least one member, and the
+    objects it was linked from, that are not of this build: from the
+    linker's map."""
+    with open(map_path) as f:
+        text = f.read()
+    members = text.split("Archive member included", 1)[1].split("\nDiscarded input sections")[0]
+    pieces = set(re.findall(r"^(\S+\.a)\(", members, re.M))
+    pieces |= set(re.findall(r"^LOAD (\S+\.o)$", text, re.M))
+    build = os.path.realpath(build_dir)
+    return {p for p in pieces
+            if os.path.isabs(p) and not os.path.realpath(p).startswith(build + os.sep)}
+
+
+def check_notices(licence, pieces, dlls):
+    """Every library linked into the exe has its notice in LICENSE.txt."""
+    check(pieces, "the link map names the libraries in upswing.exe")
+    for path in sorted(pieces):
+        name = os.path.basename(path)
+        heading = NOTICES.get(name)
+        if heading is None:
+            imported = re.fullmatch(r"lib(\w+)\.a", name)
+            if imported and imported.group(1).lower() + ".dll" in dlls:
+                continue  # an import library
+            fail(f"{name} is linked into upswing.exe and LICENSE.txt has no notice for it")
+        if heading not in licence:
+            fail(f"{name} is linked into upswing.exe and LICENSE.txt lacks its notice ({heading})")
+    print("ok  LICENSE.txt has the notice of every library linked into upswing.exe",
+          sorted(os.path.basename(p) for p in pieces))
 
 
 def check_manifest(found):
@@ -109,6 +157,8 @@ def main():
         dlls = {d.lower() for d in re.findall(r"DLL Name: (\S+)", headers)}
         check("sdl2.dll" in dlls and dlls - {"sdl2.dll"} <= WINDOWS_DLLS,
               f"no DLL beyond SDL2.dll and Windows' own ({sorted(dlls)})")
+        map_path = os.path.join(args.build_dir, "app", "upswing.map")
+        check_notices(licence, linked_from_outside(map_path, args.build_dir), dlls)
 
 
 if __name__ == "__main__":
