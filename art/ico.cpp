@@ -1,11 +1,12 @@
 // Writes the .ico: a directory of entries, then each image. Bitmap entries
 // are a BITMAPINFOHEADER with twice the height (colour rows, then the AND
-// mask), rows bottom to top, pixels as BGRA.
+// mask), rows bottom to top, pixels as BGRA; PNG entries are a whole PNG file.
 #include "art/ico.h"
 
 #include <cstddef>
 
 #include "art/icon.h"
+#include "art/png.h"
 
 namespace ico {
 namespace {
@@ -62,7 +63,8 @@ std::vector<std::uint8_t> encode_icon() {
   std::vector<std::vector<std::uint8_t>> images;
   for (const int size : kSizes) {
     const std::vector<std::uint8_t> rgba = draw(size);
-    images.push_back(bitmap(size, rgba));
+    images.push_back(size >= kPngFrom ? png::encode_rgba(size, size, rgba.data())
+                                      : bitmap(size, rgba));
   }
 
   const std::size_t count = images.size();

@@ -1,6 +1,7 @@
 // The Windows .ico: its directory points at one image for each size, and
-// each image holds the icon's own pixels (bottom-up, BGRA) with a mask that
-// agrees with their alpha.
+// each image holds the icon's own pixels: the small ones as bitmaps
+// (bottom-up, BGRA) with a mask that agrees with their alpha, the large one
+// as the PNG of those pixels.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 
 #include "art/ico.h"
 #include "art/icon.h"
+#include "art/png.h"
 
 namespace {
 
@@ -49,11 +51,19 @@ TEST(WindowsIcon, DirectoryCoversTheFileWithOneImageForEachSize) {
   EXPECT_EQ(next, file.size());
 }
 
-TEST(WindowsIcon, BitmapsHoldTheIconsPixelsAndAMatchingMask) {
+TEST(WindowsIcon, ImagesHoldTheIconsPixels) {
   const std::vector<std::uint8_t> file = ico::encode_icon();
   for (const Entry& e : directory(file)) {
     SCOPED_TRACE(e.size);
     const int n = e.size;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(n) * n * 4);
+    draw_icon(n, rgba.data());
+    if (n >= ico::kPngFrom) {
+      const auto at = file.begin() + static_cast<std::ptrdiff_t>(e.offset);
+      EXPECT_EQ(std::vector<std::uint8_t>(at, at + static_cast<std::ptrdiff_t>(e.length)),
+                png::encode_rgba(n, n, rgba.data()));
+      continue;
+    }
     ASSERT_EQ(le(file, e.offset, 4), 40u);
     ASSERT_EQ(static_cast<int>(le(file, e.offset + 4, 4)), n);
     ASSERT_EQ(static_cast<int>(le(file, e.offset + 8, 4)), 2 * n);
@@ -61,8 +71,6 @@ TEST(WindowsIcon, BitmapsHoldTheIconsPixelsAndAMatchingMask) {
     const std::size_t mask_row = static_cast<std::size_t>((n + 31) / 32 * 4);
     ASSERT_EQ(e.length, 40 + static_cast<std::size_t>(n) * n * 4 + mask_row * n);
 
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(n) * n * 4);
-    draw_icon(n, rgba.data());
     const std::size_t pixels = e.offset + 40;
     const std::size_t mask = pixels + static_cast<std::size_t>(n) * n * 4;
     int mismatches = 0;

@@ -25,7 +25,7 @@ WINDOWS_DLLS = {"kernel32.dll", "msvcrt.dll", "advapi32.dll", "winmm.dll", "user
 # PE DllCharacteristics bits
 HIGH_ENTROPY_VA, DYNAMIC_BASE, NX_COMPAT = 0x20, 0x40, 0x100
 # Resource types and the id Windows reads a program's manifest from
-RT_MANIFEST, PROGRAM_MANIFEST = 24, 1
+RT_ICON, RT_VERSION, RT_MANIFEST, PROGRAM_MANIFEST = 3, 16, 24, 1
 WINDOWS_10_AND_11 = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
 
 # Each archive or object from outside the build that the linker may take
@@ -153,7 +153,13 @@ def main():
               HIGH_ENTROPY_VA | DYNAMIC_BASE | NX_COMPAT,
               f"ASLR with 64-bit entropy and DEP (DllCharacteristics {flags:#x})")
         check(re.search(r"\.rsrc\s", headers) is not None, "upswing.exe has resources (its icon)")
-        check_manifest(resources(exe))
+        found = resources(exe)
+        check_manifest(found)
+        icons = [data for (kind, _), data in found.items() if kind == RT_ICON]
+        check(any(data.startswith(b"\x89PNG\r\n\x1a\n") for data in icons),
+              f"the large icon is a PNG ({[len(data) for data in icons]} bytes)")
+        check("Copyright (C) 2026 The UPSWING developers".encode("utf-16-le") in
+              found.get((RT_VERSION, 1), b""), "the version details hold a copyright line")
         dlls = {d.lower() for d in re.findall(r"DLL Name: (\S+)", headers)}
         check("sdl2.dll" in dlls and dlls - {"sdl2.dll"} <= WINDOWS_DLLS,
               f"no DLL beyond SDL2.dll and Windows' own ({sorted(dlls)})")
