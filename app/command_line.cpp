@@ -2,8 +2,9 @@
 // without wanting a window. Only the first argument is looked at.
 #include "app/command_line.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "app/output.h"
 
 namespace {
 
@@ -20,17 +21,14 @@ constexpr const char* USAGE =
     "\n"
     "Any other argument is ignored. See upswing(6).\n";
 
+constexpr const char* VERSION = "upswing " UPSWING_VERSION "\n";
+
 }  // namespace
 
 std::optional<int> answer_command_line(int argc, char** argv) {
   if (argc < 2) return std::nullopt;
   const char* first = argv[1];
-  if (std::strcmp(first, "--help") == 0) {
-    std::fputs(USAGE, stdout);
-  } else if (std::strcmp(first, "--version") == 0) {
-    std::printf("upswing %s\n", UPSWING_VERSION);
-  } else {
-    return std::nullopt;
-  }
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  if (std::strcmp(first, "--help") == 0) return print_out(USAGE) ? 0 : 1;
+  if (std::strcmp(first, "--version") == 0) return print_out(VERSION) ? 0 : 1;
+  return std::nullopt;
 }

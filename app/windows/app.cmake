@@ -9,7 +9,7 @@ target_link_options(upswing PRIVATE LINKER:-Map=${CMAKE_CURRENT_BINARY_DIR}/upsw
 set(UPSWING_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/upswing.manifest)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/upswing.manifest ${UPSWING_MANIFEST} @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/upswing.rc.in ${CMAKE_CURRENT_BINARY_DIR}/upswing.rc @ONLY)
-target_sources(upswing PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/upswing.rc)
+target_sources(upswing PRIVATE ${CMAKE_CURRENT_LIST_DIR}/output.cpp ${CMAKE_CURRENT_BINARY_DIR}/upswing.rc)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/upswing.rc PROPERTIES
   OBJECT_DEPENDS "${UPSWING_ICO};${UPSWING_MANIFEST}")
 add_dependencies(upswing upswing_ico_file)

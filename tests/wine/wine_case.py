@@ -6,7 +6,8 @@ Each case starts its own desktop and its own copy of the Wine prefix that
 tests/wine/run.sh made (WINEPREFIX).
 
   wine_case.py CASE --wine emulator.sh --app upswing.exe --font wine_font.exe
-               --title wine_title.exe --probe wine_probe.exe --source <repository>
+               --title wine_title.exe --probe wine_probe.exe
+               --console-parent console_parent.exe --source <repository>
 """
 
 import os
@@ -154,8 +155,28 @@ def case_close_keys(s):
     check(probe.process.wait(10) == 0, "the probe ends on q")
 
 
+def case_console(s):
+    """--help and --version started from a console with no standard handles
+    given (as Windows starts a GUI program from cmd.exe) reach that console,
+    the same text as through a redirect."""
+    s.start_desktop()  # wineconsole's window
+    for option in ("--help", "--version"):
+        redirected = wine_output(s.args, s.args.app, option).decode().replace("\r\n", "\n")
+        shown = os.path.join(s.tmp, "console" + option + ".txt")
+        parent = s.spawn("console" + option, [s.args.wine, "wineconsole", s.args.console_parent,
+                                              "Z:" + shown.replace("/", "\\"), s.args.app, option])
+        check(parent.wait(60) == 0, f"the console's program ran upswing.exe {option}")
+        with open(shown) as f:
+            lines = f.read().splitlines()
+        check(lines[-1] == "status 0", f"upswing.exe {option} ends with status 0 ({lines[-1:]})")
+        text = "\n".join(lines[:-1]).strip("\n")
+        check(text and text == redirected.strip("\n"),
+              f"the console shows {option}'s text, as a redirect gets it:\n{text}")
+
+
 CASES = {
     "window": case_window,
+    "console": case_console,
     "close_keys": case_close_keys,
     # The e2e cases themselves, on upswing.exe.
     "no_display": run_case.case_no_display,
@@ -172,7 +193,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("--seconds", type=float, default=90)
-    for a in ("wine", "app", "font", "title", "probe", "source"):
+    for a in ("wine", "app", "font", "title", "probe", "console-parent", "source"):
         parser.add_argument("--" + a, required=True)
     args = parser.parse_args()
     args.player = None
