@@ -12,7 +12,9 @@ scripts/setup.sh play windows
 sdl2=$(scripts/windows/sdl2.sh)
 gtest=$(scripts/windows/gtest.sh)
 export UPSWING_WINDOWS_DEPS="$sdl2;$gtest"
-cmake --preset windows >/dev/null
+# Named outright too: a build folder configured before keeps the SDL2 it
+# found first, even once the cache holds a newer build of it.
+cmake --preset windows -DSDL2_DIR="$sdl2/lib/cmake/SDL2" >/dev/null
 cmake --build --preset windows
 (cd build-windows && cpack -G ZIP >/dev/null)
 ls -l build-windows/upswing-*-windows-x64.zip

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds SDL2 for 64-bit Windows once, from Debian's own source package of the
 # SDL2 the Linux build uses, into a cache outside the clone keyed by its
-# version. Prints the install prefix. Fetches through a private apt
+# version and by this script and the toolchain (so a change of how it is built
+# makes a new build). Prints the install prefix. Fetches through a private apt
 # configuration that adds the deb-src line, so the system's stays untouched.
+# SDL2.dll comes out stripped and the same bytes from any folder at any time:
+# no build paths in it, and a PE time stamp from SDL's own release date.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -12,7 +15,8 @@ debver=$(dpkg-query -W -f='${Version}' libsdl2-dev)
 version=${debver%%+*}
 # shellcheck source=scripts/windows/cache.sh
 source "$here/cache.sh"
-use_cached sdl2-"$version"
+recipe=$(cat "$0" "$root/cmake/toolchains/mingw-w64-x86_64.cmake" | sha256sum | cut -c1-12)
+use_cached sdl2-"$version"-"$recipe"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -39,12 +43,20 @@ apt_private=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work/s
 } >&2
 
 jobs=${UPSWING_JOBS:-$(nproc)}
+# The temporary folder's name stays out of the objects (file names in
+# messages and debug lines) and the link writes no time into the DLL.
 cmake -S "$work/src" -B "$work/build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$work/install" \
+  -DCMAKE_C_FLAGS="-ffile-prefix-map=$work/=" \
+  -DCMAKE_SHARED_LINKER_FLAGS="-Wl,--no-insert-timestamp" \
   -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=OFF >&2
 cmake --build "$work/build" -j "$jobs" >&2
 cmake --install "$work/build" >&2
+# Without its debug sections (a third of the file). strip stamps the PE
+# header with SOURCE_DATE_EPOCH, else with the time of day: SDL's own.
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$work/src/debian/changelog" -STimestamp) \
+  x86_64-w64-mingw32-strip --strip-unneeded "$work/install/bin/SDL2.dll"
 # The pkg-config and sdl2-config files name the build folder; CMake's
 # package files are relocatable and are all the cross-build reads.
 rm -rf "$work/install/lib/pkgconfig" "$work/install/bin/sdl2-config" "$work/install/share/aclocal"

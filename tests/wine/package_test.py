@@ -87,6 +87,18 @@ def check_notices(licence, pieces, dlls):
           sorted(os.path.basename(p) for p in pieces))
 
 
+def check_stripped(objdump, dll):
+    """SDL2.dll as built to be the same bytes from any build: no debug
+    sections, no folder of the machine it was built on."""
+    sections = subprocess.run([objdump, "-h", dll], check=True, capture_output=True,
+                              text=True).stdout
+    debug = re.findall(r"\s(\.debug_\w+)\s", sections)
+    check(not debug, f"SDL2.dll has no debug sections ({debug})")
+    with open(dll, "rb") as f:
+        paths = sorted(set(re.findall(rb"/(?:tmp|home|root|build)/[\w./-]+", f.read())))
+    check(not paths, f"SDL2.dll names no folder of the build machine ({paths[:3]})")
+
+
 def check_manifest(found):
     """The manifest the loader reads: Windows 10 and 11 named, per-monitor
     DPI awareness declared (the newer setting and the older one), long
@@ -124,6 +136,9 @@ def main():
             exe = os.path.join(out, "upswing.exe")
             with open(exe, "wb") as f:
                 f.write(z.read("upswing.exe"))
+            dll = os.path.join(out, "SDL2.dll")
+            with open(dll, "wb") as f:
+                f.write(z.read("SDL2.dll"))
 
         for name, text in (("README.txt", readme), ("LICENSE.txt", licence)):
             check(b"\n" in text and text.count(b"\r\n") == text.count(b"\n"),
@@ -163,6 +178,7 @@ def main():
         dlls = {d.lower() for d in re.findall(r"DLL Name: (\S+)", headers)}
         check("sdl2.dll" in dlls and dlls - {"sdl2.dll"} <= WINDOWS_DLLS,
               f"no DLL beyond SDL2.dll and Windows' own ({sorted(dlls)})")
+        check_stripped(args.objdump, dll)
         map_path = os.path.join(args.build_dir, "app", "upswing.map")
         check_notices(licence, linked_from_outside(map_path, args.build_dir), dlls)
 
