@@ -15,8 +15,8 @@
 // and, while its screen is open: shows every row the drawing marks (the marks
 // are exact, so a marked row is one whose pixels changed and an unmarked row
 // needs no upload), keeps keyboard() current (press/release by set-1 scan
-// code, push() of typed keys, release_all() when the focus goes), and sets a
-// draw hook if it wants to hear of drawing at once.
+// code and source, push() of typed keys, release_all() when the focus goes),
+// and sets a draw hook if it wants to hear of drawing at once.
 //
 // Locking: page() and keyboard() are guarded by lock(). The drawing and text
 // functions of screen.h take the lock themselves for the length of one call,
@@ -30,6 +30,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/screen.h"
 
@@ -72,17 +73,47 @@ struct Page {
   }
 };
 
-// Both keyboard views. Scan codes index `held` (set-1, 0..255).
-struct Keyboard {
-  static constexpr std::size_t QUEUE_LIMIT = 15;
-  std::array<bool, 256> held{};
-  std::deque<std::string> queue;  // oldest first
+// Who holds a key: the keyboard (one source: its repeats hold again what it
+// already holds), each pointer (the mouse, a touch, a pen) and each game
+// controller, by an id of the backend's choosing.
+struct Source {
+  enum class Kind : std::uint8_t { KEYBOARD, POINTER, CONTROLLER };
+  Kind kind = Kind::KEYBOARD;
+  int id = 0;
+  bool operator==(const Source& other) const { return kind == other.kind && id == other.id; }
+};
+inline constexpr Source KEYBOARD{};
+constexpr Source pointer(int id) { return {Source::Kind::POINTER, id}; }
+constexpr Source controller(int id) { return {Source::Kind::CONTROLLER, id}; }
 
-  void press(int scan_code);
-  void release(int scan_code);
-  void release_all();          // focus lost, window minimised
+// Both keyboard views: the keys held, by set-1 scan code (0..255), and the
+// queue of typed keys. A key is held while any source holds it, so one of
+// two hands letting go leaves it down.
+class Keyboard {
+ public:
+  static constexpr std::size_t QUEUE_LIMIT = 15;
+
+  // True when `source` did not hold the key already: a new press, not a
+  // repeat (a backend queues a button's character only then).
+  bool press(int scan_code, Source source);
+  // Lets go of the source's hold; the key is released when none is left. A
+  // source that holds nothing changes nothing.
+  void release(int scan_code, Source source);
+  void release_all();               // focus lost, window minimised: every hold
+  void release_all(Source source);  // a controller unplugged: what it held
+  bool held(int scan_code) const;
+
   void push(std::string key);  // drops the oldest beyond QUEUE_LIMIT
   std::string take();          // "" when empty
+  std::size_t queued() const { return queue_.size(); }
+
+ private:
+  struct Hold {
+    int scan_code;
+    Source source;
+  };
+  std::vector<Hold> holds_;        // a handful at most: a list beats a table
+  std::deque<std::string> queue_;  // oldest first
 };
 
 std::mutex& lock();

@@ -33,7 +33,7 @@ long long sleeps();  // sleep_ms() calls so far
 bool screen_is_open();
 bool pointer_hidden();
 
-// The player's hands.
+// The player's hands, on the keyboard.
 void hold(int scan_code);
 void release(int scan_code);
 void type(const std::string& key);  // one queued key: "a", "\x1b", "\xFF" "k"

@@ -130,12 +130,12 @@ bool pointer_hidden() { return rig().pointer_hidden; }
 
 void hold(int scan_code) {
   std::lock_guard<std::mutex> guard(screen::core::lock());
-  screen::core::keyboard().press(scan_code);
+  screen::core::keyboard().press(scan_code, screen::core::KEYBOARD);
 }
 
 void release(int scan_code) {
   std::lock_guard<std::mutex> guard(screen::core::lock());
-  screen::core::keyboard().release(scan_code);
+  screen::core::keyboard().release(scan_code, screen::core::KEYBOARD);
 }
 
 void type(const std::string& key) {
@@ -145,7 +145,7 @@ void type(const std::string& key) {
 
 std::size_t queued() {
   std::lock_guard<std::mutex> guard(screen::core::lock());
-  return screen::core::keyboard().queue.size();
+  return screen::core::keyboard().queued();
 }
 
 int pixel(int x, int y) { return screen::read_pixel(x, y); }

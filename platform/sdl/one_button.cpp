@@ -1,6 +1,6 @@
-// The mouse and the game controllers as the one button. A key is held while
-// anything holds it: the keyboard's own key, the mouse, or any controller,
-// so letting go of one of two buttons held together keeps the key down.
+// The mouse and the game controllers as the one button: each is a source of
+// its own in core::Keyboard, so the key stays down while any of them, or
+// the keyboard, holds it.
 #include "sdl/one_button.h"
 
 #include <mutex>
@@ -10,8 +10,20 @@
 namespace screen::sdl {
 namespace {
 
-constexpr int SPACE_CODE = SCAN_SPACE;
-constexpr int ESC_CODE = SCAN_ESC;
+const core::Source MOUSE = core::pointer(0);
+
+// As the key itself: held, and its character queued once per press.
+void went_down(int scan_code, core::Source source) {
+  std::lock_guard<std::mutex> guard(core::lock());
+  if (core::keyboard().press(scan_code, source)) {
+    core::keyboard().push(scan_code == SCAN_SPACE ? " " : "\x1b");
+  }
+}
+
+void went_up(int scan_code, core::Source source) {
+  std::lock_guard<std::mutex> guard(core::lock());
+  core::keyboard().release(scan_code, source);
+}
 
 }  // namespace
 
@@ -55,76 +67,39 @@ void OneButton::add_pad(int device_index) {
     SDL_GameControllerClose(controller);
     return;
   }
-  pads_[id].controller = controller;
+  pads_[id] = controller;
 }
 
 // A controller pulled out while its button is down sends no release.
 void OneButton::remove_pad(SDL_JoystickID id) {
   const auto pad = pads_.find(id);
   if (pad == pads_.end()) return;
-  const Pad gone = pad->second;
+  SDL_GameControllerClose(pad->second);
   pads_.erase(pad);
-  if (gone.south) went_up(Role::SPACE);
-  if (gone.back) went_up(Role::ESC);
-  SDL_GameControllerClose(gone.controller);
+  std::lock_guard<std::mutex> guard(core::lock());
+  core::keyboard().release_all(core::controller(id));
 }
 
 void OneButton::pad_button(SDL_JoystickID id, int button, bool down) {
-  const auto pad = pads_.find(id);
-  if (pad == pads_.end()) return;
-  bool* state = nullptr;
-  Role role = Role::SPACE;
-  if (button == SDL_CONTROLLER_BUTTON_A) {
-    state = &pad->second.south;
-  } else if (button == SDL_CONTROLLER_BUTTON_BACK) {
-    state = &pad->second.back;
-    role = Role::ESC;
-  }
-  if (state == nullptr || *state == down) return;
-  *state = down;
+  if (pads_.count(id) == 0) return;
+  int scan_code = 0;
+  if (button == SDL_CONTROLLER_BUTTON_A) scan_code = SCAN_SPACE;
+  if (button == SDL_CONTROLLER_BUTTON_BACK) scan_code = SCAN_ESC;
+  if (scan_code == 0) return;
   if (down) {
-    went_down(role);
+    went_down(scan_code, core::controller(id));
   } else {
-    went_up(role);
+    went_up(scan_code, core::controller(id));
   }
 }
 
 void OneButton::mouse_button(bool down) {
-  if (mouse_ == down) return;
   mouse_ = down;
   if (down) {
-    went_down(Role::SPACE);
+    went_down(SCAN_SPACE, MOUSE);
   } else {
-    went_up(Role::SPACE);
+    went_up(SCAN_SPACE, MOUSE);
   }
-}
-
-// As the key itself: held, and its character queued once.
-void OneButton::went_down(Role role) const {
-  std::lock_guard<std::mutex> guard(core::lock());
-  core::keyboard().press(role == Role::SPACE ? SPACE_CODE : ESC_CODE);
-  core::keyboard().push(role == Role::SPACE ? " " : "\x1b");
-}
-
-void OneButton::went_up(Role role) const {
-  if (held_here(role)) return;
-  const SDL_Scancode key = role == Role::SPACE ? SDL_SCANCODE_SPACE : SDL_SCANCODE_ESCAPE;
-  if (SDL_GetKeyboardState(nullptr)[key] != 0) return;  // the keyboard holds it
-  std::lock_guard<std::mutex> guard(core::lock());
-  core::keyboard().release(role == Role::SPACE ? SPACE_CODE : ESC_CODE);
-}
-
-bool OneButton::held_here(Role role) const {
-  if (role == Role::SPACE && mouse_) return true;
-  for (const auto& [id, pad] : pads_) {
-    if (role == Role::SPACE ? pad.south : pad.back) return true;
-  }
-  return false;
-}
-
-bool OneButton::holds(int scan_code) const {
-  return (scan_code == SPACE_CODE && held_here(Role::SPACE)) ||
-         (scan_code == ESC_CODE && held_here(Role::ESC));
 }
 
 void OneButton::focus_changed(bool gained) {
@@ -133,12 +108,19 @@ void OneButton::focus_changed(bool gained) {
     return;
   }
   std::lock_guard<std::mutex> guard(core::lock());
-  if (held_here(Role::SPACE)) core::keyboard().press(SPACE_CODE);
-  if (held_here(Role::ESC)) core::keyboard().press(ESC_CODE);
+  if (mouse_) core::keyboard().press(SCAN_SPACE, MOUSE);
+  for (const auto& [id, pad] : pads_) {
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A) != 0) {
+      core::keyboard().press(SCAN_SPACE, core::controller(id));
+    }
+    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_BACK) != 0) {
+      core::keyboard().press(SCAN_ESC, core::controller(id));
+    }
+  }
 }
 
 void OneButton::stop() {
-  for (const auto& [id, pad] : pads_) SDL_GameControllerClose(pad.controller);
+  for (const auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
   pads_.clear();
   mouse_ = false;
   if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);

@@ -49,10 +49,9 @@ void Window::handle(const SDL_Event& event) {
       break;
     case SDL_KEYUP:
       alt_f4_.key_up(is_alt(event.key.keysym.scancode), event.key.timestamp);
-      if (const int code = core::set1_code(event.key.keysym.scancode);
-          code != 0 && !one_button_.holds(code)) {
+      if (const int code = core::set1_code(event.key.keysym.scancode)) {
         std::lock_guard<std::mutex> guard(core::lock());
-        core::keyboard().release(code);
+        core::keyboard().release(code, core::KEYBOARD);
       }
       break;
     case SDL_TEXTINPUT: {
@@ -135,7 +134,7 @@ void Window::handle_key_down(const SDL_KeyboardEvent& event) {
   const std::string queued = core::key_press_queues(key.scancode, modifiers);
   const int code = core::set1_code(key.scancode);
   std::lock_guard<std::mutex> guard(core::lock());
-  if (code != 0) core::keyboard().press(code);
+  if (code != 0) core::keyboard().press(code, core::KEYBOARD);
   if (!queued.empty()) core::keyboard().push(queued);
 }
 

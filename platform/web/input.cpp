@@ -1,6 +1,6 @@
 // What the page's keyboard and pointer events do to the two key views. The
 // page names a key by its USB usage (from KeyboardEvent.code); the set-1
-// table and the queueing rules are the desktop's own.
+// table, the queueing rules and the hold rule are the desktop's own.
 #include <emscripten.h>
 
 #include <string>
@@ -23,7 +23,7 @@ EMSCRIPTEN_KEEPALIVE int web_key_down(int usage, unsigned typed, int ctrl, int a
   const char typed_key = core::typed_character(typed);
   const int code = core::set1_code(usage);
   std::lock_guard<std::mutex> guard(core::lock());
-  if (code != 0) core::keyboard().press(code);
+  if (code != 0) core::keyboard().press(code, core::KEYBOARD);
   if (!pressed.empty()) core::keyboard().push(pressed);
   if (typed_key != 0) core::keyboard().push(std::string(1, typed_key));
   return core::asks_full_screen(usage, modifiers) && !repeat ? 1 : 0;
@@ -33,8 +33,22 @@ EMSCRIPTEN_KEEPALIVE void web_key_up(int usage) {
   using namespace screen;
   if (const int code = core::set1_code(usage)) {
     std::lock_guard<std::mutex> guard(core::lock());
-    core::keyboard().release(code);
+    core::keyboard().release(code, core::KEYBOARD);
   }
+}
+
+// Each pointer holds Space on its own: a second touch or a repeated report
+// neither types a second space nor keeps Space down past its own release.
+EMSCRIPTEN_KEEPALIVE void web_pointer_down(int pointer_id) {
+  using namespace screen;
+  std::lock_guard<std::mutex> guard(core::lock());
+  if (core::keyboard().press(SCAN_SPACE, core::pointer(pointer_id))) core::keyboard().push(" ");
+}
+
+EMSCRIPTEN_KEEPALIVE void web_pointer_up(int pointer_id) {
+  using namespace screen;
+  std::lock_guard<std::mutex> guard(core::lock());
+  core::keyboard().release(SCAN_SPACE, core::pointer(pointer_id));
 }
 
 EMSCRIPTEN_KEEPALIVE void web_release_all() {

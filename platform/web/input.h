@@ -12,6 +12,12 @@ extern "C" {
 // screen (Alt+Enter, not a repeat), which queues nothing.
 int web_key_down(int usage, unsigned typed, int ctrl, int alt, int num_lock, int repeat);
 void web_key_up(int usage);
+// A press on the stage (a mouse's left button, a touch, a pen's tip) went
+// down or up: the one button, holding Space as one hand of its own and
+// typing a space when it goes down. A release of a pointer that holds
+// nothing does nothing.
+void web_pointer_down(int pointer_id);
+void web_pointer_up(int pointer_id);
 // The page lost the focus or was hidden: every key reads as released.
 void web_release_all();
 }

@@ -29,17 +29,10 @@ mergeInto(LibraryManager.library, {
       for (var k in named) u[k] = named[k];
       return u;
     })(),
-    SPACE: 44,
     canvas: null,
     context: null,
     picture: null,
     listening: null,  // the AbortController of every listener, while the game runs
-    spaceKey: false,     // Space held on the keyboard
-    pointers: null,      // a Set of the presses on the canvas that are down, by pointer id
-
-    spaceHeld: function () {
-      return UPSWING.spaceKey || UPSWING.pointers.size > 0;
-    },
 
     // The character a key event types, 0 for none: what the desktop's text
     // input would deliver (nothing while Ctrl or the system key is down).
@@ -55,13 +48,12 @@ mergeInto(LibraryManager.library, {
       return !event.ctrlKey && !event.metaKey && !/^F\d+$/.test(event.code);
     },
 
-    // Space is one key for the game however many hands hold it: it goes
-    // down with the first and up with the last. A key with no usage here (0)
-    // holds nothing but still types its character, as on the desktop.
+    // A key with no usage here (0) holds nothing but still types its
+    // character, as on the desktop. What is held (the keyboard, each pointer
+    // a hand of its own) the module decides.
     onKeyDown: function (event) {
       var usage = UPSWING.usages[event.code] || 0;
       if (UPSWING.keepFromBrowser(event)) event.preventDefault();
-      if (usage === UPSWING.SPACE) UPSWING.spaceKey = true;
       var full = _web_key_down(usage, UPSWING.typed(event), event.ctrlKey, event.altKey,
                                event.getModifierState('NumLock'), event.repeat);
       if (full && Module['toggleFullScreen']) Module['toggleFullScreen']();
@@ -70,10 +62,6 @@ mergeInto(LibraryManager.library, {
     onKeyUp: function (event) {
       var usage = UPSWING.usages[event.code] || 0;
       if (UPSWING.keepFromBrowser(event)) event.preventDefault();
-      if (usage === UPSWING.SPACE) {
-        UPSWING.spaceKey = false;
-        if (UPSWING.spaceHeld()) return;
-      }
       if (usage !== 0) _web_key_up(usage);
     },
 
@@ -113,20 +101,17 @@ mergeInto(LibraryManager.library, {
     },
 
     pressed: function (event) {
-      if (UPSWING.pointers.has(event.pointerId)) return;
       try {
         // Its release comes here wherever it happens.
         event.currentTarget.setPointerCapture(event.pointerId);
       } catch (e) {
         // A pointer already gone: its up comes all the same.
       }
-      UPSWING.pointers.add(event.pointerId);
-      _web_key_down(UPSWING.SPACE, 32, 0, 0, 0, 0);
+      _web_pointer_down(event.pointerId);
     },
 
     released: function (pointerId) {
-      if (!UPSWING.pointers.delete(pointerId)) return;
-      if (!UPSWING.spaceHeld()) _web_key_up(UPSWING.SPACE);
+      _web_pointer_up(pointerId);
     },
 
     // Whether the event is aimed at one of the page's own buttons.
@@ -135,8 +120,6 @@ mergeInto(LibraryManager.library, {
     },
 
     releaseAll: function () {
-      UPSWING.spaceKey = false;
-      UPSWING.pointers.clear();
       _web_release_all();
     }
   },
@@ -147,8 +130,6 @@ mergeInto(LibraryManager.library, {
     var options = {signal: listening.signal};
     var canvas = Module['canvas'];
     UPSWING.listening = listening;
-    UPSWING.spaceKey = false;
-    UPSWING.pointers = new Set();  // made here: the library object is copied as source
     window.addEventListener('keydown', UPSWING.onKeyDown, options);
     window.addEventListener('keyup', UPSWING.onKeyUp, options);
     window.addEventListener('blur', UPSWING.releaseAll, options);

@@ -112,6 +112,23 @@ TEST_F(WebInput, ReleaseAllLetsGoOfEveryKeyButKeepsTheQueue) {
   EXPECT_EQ(queued(), (std::vector<std::string>{" ", "\x1b"}));
 }
 
+// Each pointer is a hand of its own on Space, beside the keyboard: the key
+// goes up with the last of them, and each new press types one space.
+TEST_F(WebInput, PointersAndTheKeyboardHoldSpaceTogether) {
+  web_pointer_down(1);  // the mouse
+  web_pointer_down(1);  // reported again while down
+  web_pointer_down(7);  // a touch
+  web_key_down(SPACE, ' ', 0, 0, 0, 0);
+  EXPECT_EQ(queued(), (std::vector<std::string>{" ", " ", " "}));
+  web_pointer_up(9);  // never pressed
+  web_pointer_up(1);
+  web_key_up(SPACE);
+  EXPECT_EQ(screen::key_held(57), screen::TRUE) << "the touch still holds it";
+  web_pointer_up(7);
+  EXPECT_EQ(screen::key_held(57), screen::FALSE);
+  EXPECT_TRUE(queued().empty()) << "a release types nothing";
+}
+
 // A key the page has no usage for (0) or the table no code for still types
 // its character, as the desktop's text input does.
 TEST_F(WebInput, KeysWithoutASet1CodeHoldNothingButTypeTheirCharacter) {

@@ -77,6 +77,11 @@ class OneButtonTest : public ::testing::Test {
     for (std::string key; !(key = screen::take_key()).empty();) keys.push_back(key);
     return keys;
   }
+  // The Space bar let go of, as the window reports it.
+  static void keyboard_release(int code) {
+    std::lock_guard<std::mutex> guard(screen::core::lock());
+    screen::core::keyboard().release(code, screen::core::KEYBOARD);
+  }
   // What the window does on a focus change, before it tells the one button.
   static void release_all() {
     std::lock_guard<std::mutex> guard(screen::core::lock());
@@ -136,14 +141,14 @@ TEST_F(OneButtonTest, SeveralControllersAndTheMouseHoldSpaceTogether) {
   set(second, SDL_CONTROLLER_BUTTON_A, true);
   mouse(SDL_BUTTON_LEFT, true);
   EXPECT_EQ(queued(), (Keys{" ", " ", " "})) << "each press types one Space";
-  EXPECT_TRUE(button_.holds(SPACE)) << "the keyboard's own release must not let go";
+  keyboard_release(SPACE);
+  EXPECT_TRUE(held(SPACE)) << "the keyboard's own release must not let go";
   set(first, SDL_CONTROLLER_BUTTON_A, false);
   EXPECT_TRUE(held(SPACE));
   mouse(SDL_BUTTON_LEFT, false);
   EXPECT_TRUE(held(SPACE));
   set(second, SDL_CONTROLLER_BUTTON_A, false);
   EXPECT_FALSE(held(SPACE));
-  EXPECT_FALSE(button_.holds(SPACE));
 }
 
 TEST_F(OneButtonTest, ControllerUnpluggedWhileHeldReleasesItsKeys) {
@@ -155,7 +160,6 @@ TEST_F(OneButtonTest, ControllerUnpluggedWhileHeldReleasesItsKeys) {
   unplug(pad);
   EXPECT_FALSE(held(SPACE));
   EXPECT_FALSE(held(ESC));
-  EXPECT_FALSE(button_.holds(SPACE) || button_.holds(ESC));
 
   // Plugged in again, it is a controller like any other.
   SDL_Joystick* again = plug_in();
@@ -185,10 +189,26 @@ TEST_F(OneButtonTest, FocusGainedKeepsTheClickFocusLostEndsIt) {
   release_all();
   button_.focus_changed(false);
   EXPECT_FALSE(held(SPACE));
-  EXPECT_FALSE(button_.holds(SPACE));
   mouse(SDL_BUTTON_LEFT, false);
   mouse(SDL_BUTTON_LEFT, true);
   EXPECT_TRUE(held(SPACE)) << "the next click counts again";
+}
+
+// A controller's Back held through a focus change holds Esc again once the
+// focus is back, without typing a second Esc.
+TEST_F(OneButtonTest, ControllerStillDownHoldsAgainWhenTheFocusReturns) {
+  SDL_Joystick* pad = plug_in();
+  ASSERT_NE(pad, nullptr);
+  set(pad, SDL_CONTROLLER_BUTTON_BACK, true);
+  release_all();
+  button_.focus_changed(false);
+  EXPECT_FALSE(held(ESC));
+  release_all();
+  button_.focus_changed(true);
+  EXPECT_TRUE(held(ESC));
+  EXPECT_EQ(queued(), Keys{"\x1b"});
+  set(pad, SDL_CONTROLLER_BUTTON_BACK, false);
+  EXPECT_FALSE(held(ESC));
 }
 
 }  // namespace
