@@ -15,7 +15,7 @@
 // and, while its screen is open: shows every row the drawing marks (the marks
 // are exact, so a marked row is one whose pixels changed and an unmarked row
 // needs no upload), keeps keyboard() current (press/release by set-1 scan
-// code and source, push() of typed keys, release_all() when the focus goes),
+// code and source, push() of typed keys, focus() as the focus comes and goes),
 // and sets a draw hook if it wants to hear of drawing at once.
 //
 // Locking: page() and keyboard() are guarded by lock(). The drawing and text
@@ -99,9 +99,18 @@ class Keyboard {
   // Lets go of the source's hold; the key is released when none is left. A
   // source that holds nothing changes nothing.
   void release(int scan_code, Source source);
-  void release_all();               // focus lost, window minimised: every hold
+  void release_all();               // window minimised, page hidden: every hold
   void release_all(Source source);  // a controller unplugged: what it held
   bool held(int scan_code) const;
+
+  // The window's focus. Lost: every key reads released; the keyboard's and
+  // the pointers' holds are let go of (their releases may go elsewhere) and
+  // the controllers' set aside, as are their presses until the focus is
+  // back (new presses none: they type nothing). Gained: the keyboard's
+  // holds are let go of (pressed for another window), a pointer's stays
+  // (the click that focuses the window comes before the focus) and the
+  // controllers' come back, less those let go of meanwhile.
+  void focus(bool gained);
 
   void push(std::string key);  // drops the oldest beyond QUEUE_LIMIT
   std::string take();          // "" when empty
@@ -111,8 +120,13 @@ class Keyboard {
   struct Hold {
     int scan_code;
     Source source;
+    bool aside;  // a controller's, while the focus is elsewhere
   };
-  std::vector<Hold> holds_;        // a handful at most: a list beats a table
+  template <typename Test>
+  void let_go_if(Test test);
+
+  std::vector<Hold> holds_;  // a handful at most: a list beats a table
+  bool focused_ = true;
   std::deque<std::string> queue_;  // oldest first
 };
 

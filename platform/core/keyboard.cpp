@@ -9,7 +9,13 @@ namespace screen::core {
 
 namespace {
 bool is_scan_code(int code) { return code >= 0 && code < 256; }
+bool is_controller(Source source) { return source.kind == Source::Kind::CONTROLLER; }
 }  // namespace
+
+template <typename Test>
+void Keyboard::let_go_if(Test test) {
+  holds_.erase(std::remove_if(holds_.begin(), holds_.end(), test), holds_.end());
+}
 
 bool Keyboard::press(int scan_code, Source source) {
   if (!is_scan_code(scan_code)) return false;
@@ -17,29 +23,34 @@ bool Keyboard::press(int scan_code, Source source) {
     return hold.scan_code == scan_code && hold.source == source;
   };
   if (std::any_of(holds_.begin(), holds_.end(), same)) return false;
-  holds_.push_back({scan_code, source});
-  return true;
+  const bool aside = !focused_ && is_controller(source);
+  holds_.push_back({scan_code, source, aside});
+  return !aside;
 }
 
 void Keyboard::release(int scan_code, Source source) {
-  holds_.erase(std::remove_if(holds_.begin(), holds_.end(),
-                              [&](const Hold& hold) {
-                                return hold.scan_code == scan_code && hold.source == source;
-                              }),
-               holds_.end());
+  let_go_if([&](const Hold& hold) { return hold.scan_code == scan_code && hold.source == source; });
 }
 
 void Keyboard::release_all() { holds_.clear(); }
 
 void Keyboard::release_all(Source source) {
-  holds_.erase(std::remove_if(holds_.begin(), holds_.end(),
-                              [&](const Hold& hold) { return hold.source == source; }),
-               holds_.end());
+  let_go_if([&](const Hold& hold) { return hold.source == source; });
 }
 
 bool Keyboard::held(int scan_code) const {
   return std::any_of(holds_.begin(), holds_.end(),
-                     [&](const Hold& hold) { return hold.scan_code == scan_code; });
+                     [&](const Hold& hold) { return hold.scan_code == scan_code && !hold.aside; });
+}
+
+void Keyboard::focus(bool gained) {
+  focused_ = gained;
+  if (gained) {
+    let_go_if([](const Hold& hold) { return hold.source == KEYBOARD; });
+  } else {
+    let_go_if([](const Hold& hold) { return !is_controller(hold.source); });
+  }
+  for (Hold& hold : holds_) hold.aside = !gained;
 }
 
 void Keyboard::push(std::string key) {

@@ -94,7 +94,6 @@ void OneButton::pad_button(SDL_JoystickID id, int button, bool down) {
 }
 
 void OneButton::mouse_button(bool down) {
-  mouse_ = down;
   if (down) {
     went_down(SCAN_SPACE, MOUSE);
   } else {
@@ -102,27 +101,9 @@ void OneButton::mouse_button(bool down) {
   }
 }
 
-void OneButton::focus_changed(bool gained) {
-  if (!gained) {
-    mouse_ = false;
-    return;
-  }
-  std::lock_guard<std::mutex> guard(core::lock());
-  if (mouse_) core::keyboard().press(SCAN_SPACE, MOUSE);
-  for (const auto& [id, pad] : pads_) {
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A) != 0) {
-      core::keyboard().press(SCAN_SPACE, core::controller(id));
-    }
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_BACK) != 0) {
-      core::keyboard().press(SCAN_ESC, core::controller(id));
-    }
-  }
-}
-
 void OneButton::stop() {
   for (const auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
   pads_.clear();
-  mouse_ = false;
   if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   started_ = false;
 }

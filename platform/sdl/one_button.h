@@ -22,12 +22,6 @@ class OneButton {
   void start_controllers();
   // Takes the mouse's and the controllers' events; false for any other.
   bool handle(const SDL_Event& event);
-  // Called after the keyboard's keys were all let go of for a focus change.
-  // Gained: what the buttons hold is held again, since the click that
-  // focuses the window comes before the focus. Lost: the mouse is
-  // forgotten, as its release may go elsewhere (controllers still report
-  // theirs).
-  void focus_changed(bool gained);
   // Lets go of everything and closes the controllers (before SDL_Quit).
   void stop();
 
@@ -38,7 +32,6 @@ class OneButton {
   void mouse_button(bool down);
 
   bool started_ = false;
-  bool mouse_ = false;
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
 };
 

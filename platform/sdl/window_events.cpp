@@ -84,11 +84,8 @@ void Window::handle_window_event(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_FOCUS_LOST: {
       focused_ = event.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-      {
-        std::lock_guard<std::mutex> guard(core::lock());
-        core::keyboard().release_all();
-      }
-      one_button_.focus_changed(focused_);
+      std::lock_guard<std::mutex> guard(core::lock());
+      core::keyboard().focus(focused_);
       break;
     }
     case SDL_WINDOWEVENT_MINIMIZED: {

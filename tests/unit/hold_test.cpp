@@ -1,4 +1,5 @@
-// The hold rule of core::Keyboard: a key is down while any source holds it.
+// The hold rule of core::Keyboard: a key is down while any source holds it,
+// and what the focus coming and going does to each source's holds.
 // Each case is a run of steps on Space, with what Space reads after each.
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using screen::core::Source;
 constexpr int SPACE = screen::SCAN_SPACE;
 
 struct Step {
-  enum class Op { PRESS, RELEASE, RELEASE_ALL, SOURCE_GONE } op;
+  enum class Op { PRESS, RELEASE, RELEASE_ALL, SOURCE_GONE, FOCUS_LOST, FOCUS_GAINED } op;
   Source source;
   bool held_after;
 };
@@ -58,12 +59,46 @@ const Case CASES[] = {
       {Op::RELEASE, controller(3), true},
       {Op::RELEASE, pointer(0), true},
       {Op::RELEASE, KEYBOARD, false}}},
-    {"focus lost lets go of every hold, and a later press holds again",
+    {"release_all lets go of every hold, and a later press holds again",
      {{Op::PRESS, KEYBOARD, true},
       {Op::PRESS, controller(0), true},
       {Op::RELEASE_ALL, KEYBOARD, false},
       {Op::RELEASE, controller(0), false},
       {Op::PRESS, controller(0), true}}},
+    {"focus lost lets go of the keyboard and the pointers for good",
+     {{Op::PRESS, KEYBOARD, true},
+      {Op::PRESS, pointer(0), true},
+      {Op::FOCUS_LOST, KEYBOARD, false},
+      {Op::FOCUS_GAINED, KEYBOARD, false}}},
+    {"the click that focuses the window holds through the focus",
+     {{Op::FOCUS_LOST, KEYBOARD, false},
+      {Op::PRESS, pointer(0), true},
+      {Op::FOCUS_GAINED, KEYBOARD, true},
+      {Op::RELEASE, pointer(0), false}}},
+    {"a key the keyboard held for another window is let go of at the focus",
+     {{Op::FOCUS_LOST, KEYBOARD, false},
+      {Op::PRESS, KEYBOARD, true},
+      {Op::FOCUS_GAINED, KEYBOARD, false}}},
+    {"a controller still down holds again once the focus is back",
+     {{Op::PRESS, controller(0), true},
+      {Op::FOCUS_LOST, KEYBOARD, false},
+      {Op::FOCUS_GAINED, KEYBOARD, true},
+      {Op::RELEASE, controller(0), false}}},
+    {"a controller let go of while the focus is elsewhere stays up",
+     {{Op::PRESS, controller(0), true},
+      {Op::FOCUS_LOST, KEYBOARD, false},
+      {Op::RELEASE, controller(0), false},
+      {Op::FOCUS_GAINED, KEYBOARD, false}}},
+    {"a controller pressed while the focus is elsewhere holds once it is back",
+     {{Op::FOCUS_LOST, KEYBOARD, false},
+      {Op::PRESS, controller(0), false},
+      {Op::SOURCE_GONE, controller(1), false},
+      {Op::FOCUS_GAINED, KEYBOARD, true}}},
+    {"a controller pulled out while the focus is elsewhere holds nothing after",
+     {{Op::PRESS, controller(0), true},
+      {Op::FOCUS_LOST, KEYBOARD, false},
+      {Op::SOURCE_GONE, controller(0), false},
+      {Op::FOCUS_GAINED, KEYBOARD, false}}},
     {"a controller gone lets go of its hold only",
      {{Op::PRESS, controller(0), true},
       {Op::PRESS, controller(1), true},
@@ -90,6 +125,10 @@ TEST(HoldRule, SpaceReadsHeldWhileAnySourceHoldsIt) {
         case Op::SOURCE_GONE:
           keyboard.release_all(step.source);
           break;
+        case Op::FOCUS_LOST:
+        case Op::FOCUS_GAINED:
+          keyboard.focus(step.op == Op::FOCUS_GAINED);
+          break;
       }
       EXPECT_EQ(keyboard.held(SPACE), step.held_after) << c.name << ", step " << index;
       ++index;
@@ -108,6 +147,14 @@ TEST(HoldRule, PressSaysWhetherTheHoldIsNew) {
   keyboard.release(SPACE, controller(0));
   EXPECT_TRUE(keyboard.press(SPACE, controller(0)));
   for (int outside : {-1, 256}) EXPECT_FALSE(keyboard.press(outside, KEYBOARD)) << outside;
+
+  // Pressed while the focus is elsewhere, a controller types nothing, now
+  // or when the focus returns; the pointer's click does.
+  keyboard.focus(false);
+  EXPECT_FALSE(keyboard.press(SPACE, controller(2)));
+  EXPECT_TRUE(keyboard.press(SPACE, pointer(0)));
+  keyboard.focus(true);
+  EXPECT_FALSE(keyboard.press(SPACE, controller(2))) << "its hold came back, not a new one";
 }
 
 // One source holding two keys: gone, it lets go of both and of nothing else.

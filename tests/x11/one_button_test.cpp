@@ -82,10 +82,10 @@ class OneButtonTest : public ::testing::Test {
     std::lock_guard<std::mutex> guard(screen::core::lock());
     screen::core::keyboard().release(code, screen::core::KEYBOARD);
   }
-  // What the window does on a focus change, before it tells the one button.
-  static void release_all() {
+  // What the window does on a focus change.
+  static void focus(bool gained) {
     std::lock_guard<std::mutex> guard(screen::core::lock());
-    screen::core::keyboard().release_all();
+    screen::core::keyboard().focus(gained);
   }
 
   OneButton button_;
@@ -178,16 +178,14 @@ TEST_F(OneButtonTest, ControllerUnpluggedWhileHeldReleasesItsKeys) {
   EXPECT_FALSE(held(SPACE));
 }
 
-// The click that focuses the window comes before the focus, whose arrival
-// lets go of every key: the click still holds Space. Losing the focus ends
-// the charge as it does for the keyboard.
+// The click that focuses the window comes before the focus: the click still
+// holds Space. Losing the focus ends the charge as it does for the keyboard.
 TEST_F(OneButtonTest, FocusGainedKeepsTheClickFocusLostEndsIt) {
+  focus(false);
   mouse(SDL_BUTTON_LEFT, true);
-  release_all();
-  button_.focus_changed(true);
+  focus(true);
   EXPECT_TRUE(held(SPACE));
-  release_all();
-  button_.focus_changed(false);
+  focus(false);
   EXPECT_FALSE(held(SPACE));
   mouse(SDL_BUTTON_LEFT, false);
   mouse(SDL_BUTTON_LEFT, true);
@@ -200,11 +198,9 @@ TEST_F(OneButtonTest, ControllerStillDownHoldsAgainWhenTheFocusReturns) {
   SDL_Joystick* pad = plug_in();
   ASSERT_NE(pad, nullptr);
   set(pad, SDL_CONTROLLER_BUTTON_BACK, true);
-  release_all();
-  button_.focus_changed(false);
+  focus(false);
   EXPECT_FALSE(held(ESC));
-  release_all();
-  button_.focus_changed(true);
+  focus(true);
   EXPECT_TRUE(held(ESC));
   EXPECT_EQ(queued(), Keys{"\x1b"});
   set(pad, SDL_CONTROLLER_BUTTON_BACK, false);
