@@ -14,5 +14,3 @@ add_custom_command(
   VERBATIM)
 add_custom_target(upswing_icon_source DEPENDS ${UPSWING_ICON_SOURCE})
 set(UPSWING_ICON_SOURCE ${UPSWING_ICON_SOURCE} PARENT_SCOPE)
-# The same tool with --rgba writes the raw pixels (the web build's page icons).
-set(UPSWING_ICON_TOOL ${upswing_write_icon_source_COMMAND} PARENT_SCOPE)

@@ -1,11 +1,8 @@
 // Build-time tool: writes the icon at one size as C++ source, the RGBA bytes
-// the program hands its window, so drawing it costs nothing at run time; or,
-// with --rgba, as the raw bytes alone, which the web build turns into the
-// page's icon files (it has no libpng).
-// Usage: upswing_write_icon_source [--rgba] SIZE OUTPUT
+// the program hands its window, so drawing it costs nothing at run time.
+// Usage: upswing_write_icon_source SIZE OUTPUT
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "art/icon.h"
@@ -25,32 +22,27 @@ bool write_source(std::FILE* out, int size, const std::vector<std::uint8_t>& rgb
   return std::fprintf(out, "\n};\n") > 0;
 }
 
-bool write_raw(std::FILE* out, const std::vector<std::uint8_t>& rgba) {
-  return std::fwrite(rgba.data(), 1, rgba.size(), out) == rgba.size();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool raw = argc == 4 && std::strcmp(argv[1], "--rgba") == 0;
-  if (argc != (raw ? 4 : 3)) {
-    std::fprintf(stderr, "usage: %s [--rgba] SIZE OUTPUT\n", argv[0]);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s SIZE OUTPUT\n", argv[0]);
     return 2;
   }
-  const char* const path = argv[argc - 1];
-  const int size = std::atoi(argv[argc - 2]);
-  // Pixels compiled in stay small; a page's home-screen icons are larger.
-  if (size < 16 || (!raw && size > 256)) {
-    std::fprintf(stderr, "%s: size must be 16 to 256 (any from 16 with --rgba)\n", argv[0]);
+  const char* const path = argv[2];
+  const int size = std::atoi(argv[1]);
+  // Pixels compiled in stay small.
+  if (size < 16 || size > 256) {
+    std::fprintf(stderr, "%s: size must be 16 to 256\n", argv[0]);
     return 2;
   }
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4);
   draw_icon(size, rgba.data());
-  std::FILE* out = std::fopen(path, raw ? "wb" : "w");
+  std::FILE* out = std::fopen(path, "w");
   if (out == nullptr) {
     std::perror(path);
     return 1;
   }
-  const bool written = raw ? write_raw(out, rgba) : write_source(out, size, rgba);
+  const bool written = write_source(out, size, rgba);
   return std::fclose(out) == 0 && written ? 0 : 1;
 }

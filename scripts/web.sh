@@ -7,4 +7,4 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh web
 cmake --preset web >/dev/null
 cmake --build --preset web --target upswing_site
-exec node platform/web/serve.mjs build-web/web "$@"
+exec node packaging/web/serve.mjs build-web/web "$@"

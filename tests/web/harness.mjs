@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 
-import { address, serve } from '../../platform/web/serve.mjs';
+import { address, serve } from '../../packaging/web/serve.mjs';
 
 export const WIDTH = 640;
 export const HEIGHT = 480;
