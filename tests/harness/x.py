@@ -199,6 +199,10 @@ class XClient:
     # --- Keys and pointer ----------------------------------------------------------
 
     def keycode(self, name):
+        """The key for a keysym name ("space"), or "#N" for the key of X
+        keycode N whatever the layout gives it (the physical key)."""
+        if name.startswith("#"):
+            return int(name[1:])
         sym = XK.string_to_keysym(name)
         code = self.d.keysym_to_keycode(sym) if sym else 0
         if not code:

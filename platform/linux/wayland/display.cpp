@@ -1,0 +1,384 @@
+// The Display on a Wayland compositor: one surface in an xdg-shell toplevel,
+// its picture in shared memory at the scale of the outputs it is on, the
+// seat's keyboard and pointer, the screen saver held off while it exists.
+#include <poll.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "core/fit.h"
+#include "core/row_runs.h"
+#include "fractional-scale-v1.h"
+#include "idle-inhibit-unstable-v1.h"
+#include "linux/display.h"
+#include "linux/wayland/buffers.h"
+#include "linux/wayland/globals.h"
+#include "linux/wayland/pointer.h"
+#include "linux/wayland/seat_keys.h"
+#include "linux/wayland/toplevel.h"
+#include "viewporter.h"
+
+namespace screen::native {
+namespace wayland {
+namespace {
+
+// How long the compositor may take to configure the new window.
+constexpr int OPEN_TIMEOUT_MS = 5000;
+// wp_fractional_scale_v1 counts scales in 120ths.
+constexpr int FRACTION = 120;
+
+// libwayland reports a missing runtime folder or a protocol error on stderr
+// unless given a handler; what it would say, the program says through its
+// exit status (no window: the runtime report; a lost connection: status 1).
+void quiet(const char*, va_list) {}
+
+const std::string CLOSE_KEY = std::string{'\xFF', 'k'};
+
+class WaylandDisplay final : public Display, public Keys::Window, public Toplevel::Window {
+ public:
+  explicit WaylandDisplay(wl_display* display)
+      : display_(display), globals_(std::make_unique<Globals>()) {}
+  ~WaylandDisplay() override;
+  WaylandDisplay(const WaylandDisplay&) = delete;
+  WaylandDisplay& operator=(const WaylandDisplay&) = delete;
+
+  bool connect() { return globals_->bind(display_) && globals_->complete(); }
+
+  bool open(const Identity& who, const std::uint8_t* page) override;
+  int fd() const override { return wl_display_get_fd(display_); }
+  bool before_wait() override;
+  bool dispatch(bool readable) override;
+  int timeout_ms() const override { return keys_ ? keys_->timeout_ms() : -1; }
+  void show(const std::uint8_t* page, const std::bitset<HEIGHT>& rows) override;
+  void hide_pointer() override {
+    if (pointer_) pointer_->hide();
+  }
+  // The display keeps the picture it shows, so it never needs it again.
+  bool wants_whole_page() const override { return false; }
+
+  // Keys::Window
+  void full_screen_asked() override {
+    leaving_full_screen_ = full_screen_;
+    toplevel_->set_full_screen(!full_screen_);
+  }
+
+  // Toplevel::Window
+  Toplevel::Size configured(const Toplevel::State& state) override;
+  void settled() override;
+  void close_asked() override;
+
+  // The surface's and the fractional scale's events (their listeners').
+  void output_entered(wl_output* output);
+  void output_left(wl_output* output);
+  void preferred_scale(std::uint32_t scale120);
+
+ private:
+  void start_input();
+  bool wait_configured();
+  void layout();
+  void present();
+  int integer_scale() const;
+  void close_window();
+
+  wl_display* display_;
+  std::unique_ptr<Globals> globals_;
+  wl_surface* surface_ = nullptr;
+  std::unique_ptr<Toplevel> toplevel_;
+  std::unique_ptr<Buffers> buffers_;
+  std::unique_ptr<Keys> keys_;
+  std::unique_ptr<Pointer> pointer_;
+  wp_viewport* viewport_ = nullptr;
+  wp_fractional_scale_v1* fractional_ = nullptr;
+  zwp_idle_inhibitor_v1* inhibitor_ = nullptr;
+  std::vector<wl_output*> entered_;
+
+  // The picture as we last were given it, whole; rows changed since the
+  // last commit (the damage the next one declares).
+  std::array<std::uint8_t, WIDTH * HEIGHT> shown_{};
+  std::bitset<HEIGHT> damage_;
+  bool whole_damage_ = true;
+
+  bool configured_ = false;
+  bool full_screen_ = false;
+  bool leaving_full_screen_ = false;  // asked to, and not yet out
+  Toplevel::Size logical_{WIDTH, HEIGHT};
+  std::uint32_t scale120_ = 0;  // the compositor's fractional scale, 0: none told
+  int buffer_scale_ = 1;        // as last set on the surface
+  bool reading_ = false;        // between prepare_read and read/cancel
+  bool compose_loaded_ = false;
+};
+
+void on_enter(void* data, wl_surface*, wl_output* output) {
+  static_cast<WaylandDisplay*>(data)->output_entered(output);
+}
+void on_leave(void* data, wl_surface*, wl_output* output) {
+  static_cast<WaylandDisplay*>(data)->output_left(output);
+}
+const wl_surface_listener SURFACE = {&on_enter, &on_leave};
+
+void on_preferred_scale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+  static_cast<WaylandDisplay*>(data)->preferred_scale(scale);
+}
+const wp_fractional_scale_v1_listener FRACTIONAL = {&on_preferred_scale};
+
+bool WaylandDisplay::open(const Identity& who, const std::uint8_t* page) {
+  std::memcpy(shown_.data(), page, shown_.size());
+  surface_ = wl_compositor_create_surface(globals_->compositor);
+  wl_surface_add_listener(surface_, &SURFACE, this);
+  if (globals_->fractional_scale && globals_->viewporter) {
+    fractional_ =
+        wp_fractional_scale_manager_v1_get_fractional_scale(globals_->fractional_scale, surface_);
+    wp_fractional_scale_v1_add_listener(fractional_, &FRACTIONAL, this);
+    viewport_ = wp_viewporter_get_viewport(globals_->viewporter, surface_);
+  }
+  if (globals_->idle_inhibit) {
+    inhibitor_ = zwp_idle_inhibit_manager_v1_create_inhibitor(globals_->idle_inhibit, surface_);
+  }
+  buffers_ = std::make_unique<Buffers>(globals_->shm);
+  start_input();
+  const Names names{who.caption, who.app_id};
+  // The compositor's own decorations where it offers them; else libdecor's;
+  // else (libdecor cannot start) a window without a title bar.
+  if (!globals_->decorations) toplevel_ = make_libdecor_toplevel(display_, surface_, names, *this);
+  if (!toplevel_) toplevel_ = make_xdg_toplevel(*globals_, surface_, names, *this);
+  toplevel_->map();
+  if (!wait_configured()) {
+    close_window();
+    return false;
+  }
+  return true;
+}
+
+void WaylandDisplay::start_input() {
+  keys_ = std::make_unique<Keys>(*this);
+  pointer_ = std::make_unique<Pointer>(surface_);
+  if (globals_->seat_capabilities & WL_SEAT_CAPABILITY_KEYBOARD) {
+    keys_->attach(wl_seat_get_keyboard(globals_->seat));
+  }
+  if (globals_->seat_capabilities & WL_SEAT_CAPABILITY_POINTER) {
+    pointer_->attach(wl_seat_get_pointer(globals_->seat));
+  }
+}
+
+// Serves the connection until the first configure has put the picture up.
+bool WaylandDisplay::wait_configured() {
+  int left = OPEN_TIMEOUT_MS;
+  while (!configured_) {
+    if (toplevel_->failed() || !before_wait()) return false;
+    pollfd p{fd(), POLLIN, 0};
+    const int ready = poll(&p, 1, std::min(left, 100));
+    if (ready < 0 && errno != EINTR) return false;
+    if (!dispatch(ready > 0)) return false;
+    if (ready == 0 && (left -= 100) <= 0) return false;
+  }
+  return wl_display_flush(display_) >= 0 || errno == EAGAIN;
+}
+
+bool WaylandDisplay::before_wait() {
+  if (reading_) return true;
+  while (wl_display_prepare_read(display_) != 0) {
+    if (wl_display_dispatch_pending(display_) < 0) return false;
+  }
+  reading_ = true;
+  return wl_display_flush(display_) >= 0 || errno == EAGAIN;
+}
+
+bool WaylandDisplay::dispatch(bool readable) {
+  if (reading_) {
+    reading_ = false;
+    if (readable) {
+      if (wl_display_read_events(display_) < 0) return false;
+    } else {
+      wl_display_cancel_read(display_);
+    }
+  }
+  if (wl_display_dispatch_pending(display_) < 0) return false;
+  if (keys_) keys_->tick();
+  // What could not go up while the compositor held both buffers goes up
+  // now that it released one.
+  if (damage_.any() || whole_damage_) present();
+  if (configured_ && !compose_loaded_ && keys_) {
+    compose_loaded_ = true;
+    keys_->load_compose();
+  }
+  return wl_display_get_error(display_) == 0;
+}
+
+void WaylandDisplay::show(const std::uint8_t* page, const std::bitset<HEIGHT>& rows) {
+  core::for_each_run(rows, [&](int first, int last) {
+    const auto from = static_cast<std::size_t>(first) * WIDTH;
+    const auto count = static_cast<std::size_t>(last - first + 1) * WIDTH;
+    std::memcpy(shown_.data() + from, page + from, count);
+  });
+  buffers_->changed(rows);
+  damage_ |= rows;
+  present();
+}
+
+Toplevel::Size WaylandDisplay::configured(const Toplevel::State& state) {
+  // The maximise action (a fixed-size window has no other use for it) means
+  // full screen. Until full screen comes, the maximised size is the one
+  // granted (a compositor may hold us to it), the picture centred in it.
+  // Leaving full screen, a compositor may give back the maximised state it
+  // came from: that is the window again, not full screen again.
+  if (state.maximised && !state.full_screen) {
+    toplevel_->unset_maximised();
+    if (!leaving_full_screen_) toplevel_->set_full_screen(true);
+  }
+  if (!state.full_screen) leaving_full_screen_ = false;
+  full_screen_ = state.full_screen;
+  if ((state.full_screen || state.maximised) && state.width > 0 && state.height > 0) {
+    logical_ = {state.width, state.height};
+  } else {
+    logical_ = {WIDTH, HEIGHT};
+  }
+  return logical_;
+}
+
+void WaylandDisplay::settled() {
+  configured_ = true;
+  layout();
+  present();
+}
+
+void WaylandDisplay::close_asked() {
+  // Alt+F4 neither closes nor queues; any other close request is a key.
+  if (keys_ && keys_->close_is_alt_f4()) return;
+  std::lock_guard<std::mutex> guard(core::lock());
+  core::keyboard().push(CLOSE_KEY);
+}
+
+void WaylandDisplay::output_entered(wl_output* output) {
+  if (globals_->scale_of(output) == 0) return;  // not an output we know
+  entered_.push_back(output);
+  if (configured_) {
+    layout();
+    present();
+  }
+}
+
+void WaylandDisplay::output_left(wl_output* output) {
+  entered_.erase(std::remove(entered_.begin(), entered_.end(), output), entered_.end());
+  if (configured_) {
+    layout();
+    present();
+  }
+}
+
+void WaylandDisplay::preferred_scale(std::uint32_t scale120) {
+  scale120_ = scale120;
+  if (configured_) {
+    layout();
+    present();
+  }
+}
+
+// The scale of the outputs the surface is on (the largest, so that none of
+// them enlarges the picture); before it is on any, the largest there is.
+int WaylandDisplay::integer_scale() const {
+  if (entered_.empty()) return globals_->largest_scale();
+  int scale = 1;
+  for (wl_output* output : entered_) scale = std::max(scale, globals_->scale_of(output));
+  return scale;
+}
+
+// The buffer's size in device pixels for the surface's size, and the
+// picture's place in it.
+void WaylandDisplay::layout() {
+  int width = 0;
+  int height = 0;
+  if (viewport_ && scale120_ > 0) {
+    // Device pixels at the fractional scale, the viewport mapping them onto
+    // the surface's size.
+    const auto scaled = [this](int units) {
+      return static_cast<int>((static_cast<std::int64_t>(units) * scale120_ + FRACTION / 2) /
+                              FRACTION);
+    };
+    width = scaled(logical_.width);
+    height = scaled(logical_.height);
+    wp_viewport_set_destination(viewport_, logical_.width, logical_.height);
+    buffer_scale_ = 1;
+  } else {
+    buffer_scale_ = integer_scale();
+    width = logical_.width * buffer_scale_;
+    height = logical_.height * buffer_scale_;
+  }
+  const int old_width = buffers_->width();
+  const int old_height = buffers_->height();
+  const core::Fit old_place = buffers_->place();
+  const core::Fit place = core::fit(width, height);
+  if (!buffers_->prepare(width, height, place)) return;
+  if (width != old_width || height != old_height || place.scale != old_place.scale ||
+      place.x != old_place.x || place.y != old_place.y) {
+    whole_damage_ = true;
+  }
+}
+
+void WaylandDisplay::present() {
+  if (!configured_ || !buffers_->ready()) return;
+  wl_buffer* buffer = buffers_->paint(shown_.data());
+  if (!buffer) return;  // both with the compositor: again on a release
+  wl_surface_attach(surface_, buffer, 0, 0);
+  wl_surface_set_buffer_scale(surface_, buffer_scale_);
+  if (whole_damage_) {
+    wl_surface_damage_buffer(surface_, 0, 0, INT32_MAX, INT32_MAX);
+  } else {
+    const core::Fit& place = buffers_->place();
+    core::for_each_run(damage_, [&](int first, int last) {
+      wl_surface_damage_buffer(surface_, place.x, place.y + first * place.scale,
+                               WIDTH * place.scale, (last - first + 1) * place.scale);
+    });
+  }
+  wl_surface_commit(surface_);
+  damage_.reset();
+  whole_damage_ = false;
+}
+
+void WaylandDisplay::close_window() {
+  toplevel_.reset();
+  pointer_.reset();
+  keys_.reset();
+  if (inhibitor_) zwp_idle_inhibitor_v1_destroy(inhibitor_);
+  if (viewport_) wp_viewport_destroy(viewport_);
+  if (fractional_) wp_fractional_scale_v1_destroy(fractional_);
+  inhibitor_ = nullptr;
+  viewport_ = nullptr;
+  fractional_ = nullptr;
+  buffers_.reset();
+  if (surface_) wl_surface_destroy(surface_);
+  surface_ = nullptr;
+  configured_ = false;
+}
+
+WaylandDisplay::~WaylandDisplay() {
+  if (reading_) wl_display_cancel_read(display_);
+  close_window();
+  globals_.reset();
+  // The window is gone from the screen once the compositor has read this.
+  wl_display_flush(display_);
+  wl_display_disconnect(display_);
+}
+
+}  // namespace
+}  // namespace wayland
+
+std::unique_ptr<Display> connect_wayland() {
+  wl_log_set_handler_client(&wayland::quiet);
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) return nullptr;
+  auto connection = std::make_unique<wayland::WaylandDisplay>(display);
+  if (!connection->connect()) return nullptr;
+  return connection;
+}
+
+}  // namespace screen::native

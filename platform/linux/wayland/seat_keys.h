@@ -1,0 +1,82 @@
+// The keyboard of the compositor's seat: physical keys by their evdev codes
+// into the held-key states, typed characters through xkbcommon from the
+// compositor's keymap (Compose sequences from the locale, once the first
+// picture is up), auto-repeat from the compositor's rate with a timer of our
+// own, every key let go of when the focus goes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "desktop/alt_f4.h"
+
+struct wl_keyboard;
+struct xkb_compose_state;
+struct xkb_compose_table;
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
+
+namespace screen::native::wayland {
+
+class Keys {
+ public:
+  // What a key asks of the window.
+  class Window {
+   public:
+    virtual void full_screen_asked() = 0;
+
+   protected:
+    ~Window() = default;
+  };
+
+  explicit Keys(Window& window) : window_(window) {}
+  ~Keys();
+  Keys(const Keys&) = delete;
+  Keys& operator=(const Keys&) = delete;
+
+  // Starts listening to the seat's keyboard.
+  void attach(wl_keyboard* keyboard);
+  // Loads the Compose table of the locale (a few ms, so not at start).
+  void load_compose();
+  // Milliseconds until the next auto-repeat, -1 for none.
+  int timeout_ms() const;
+  // Queues the auto-repeat that is due, if one is.
+  void tick();
+  // Whether a close request arriving now stands for Alt+F4.
+  bool close_is_alt_f4();
+
+  // The keyboard's events (the listener's).
+  void keymap(std::uint32_t format, int fd, std::uint32_t size);
+  void entered();
+  void left();
+  void key(std::uint32_t code, bool down);
+  void modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
+                 std::uint32_t group);
+  void repeat_info(std::int32_t rate, std::int32_t delay);
+
+ private:
+  void pressed(std::uint32_t code);
+  void released(std::uint32_t code);
+  void queue_press(std::uint32_t code, bool repeat) const;
+  std::string typed(std::uint32_t keycode, bool ctrl, bool repeat) const;
+  bool alt_held() const;
+
+  Window& window_;
+  wl_keyboard* keyboard_ = nullptr;
+  xkb_context* context_ = nullptr;
+  xkb_keymap* keymap_ = nullptr;
+  xkb_state* state_ = nullptr;
+  xkb_compose_table* compose_table_ = nullptr;
+  xkb_compose_state* compose_ = nullptr;
+  bool compose_tried_ = false;
+  desktop::AltF4Watch alt_f4_;
+  // Auto-repeat: the key repeating (0 for none), when it next repeats, and
+  // the compositor's rate (per second; 0: no repeat) and delay (ms).
+  std::uint32_t repeating_ = 0;
+  std::int64_t next_repeat_ms_ = 0;
+  std::int32_t rate_ = 25;
+  std::int32_t delay_ms_ = 600;
+};
+
+}  // namespace screen::native::wayland

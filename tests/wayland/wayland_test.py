@@ -1,0 +1,281 @@
+#!/usr/bin/env python3
+"""The Wayland display on a real compositor: weston nested in the tests'
+own Xvfb (tests/harness/weston.py), the probe (probe.cpp) on it, typed at
+and clicked through XTest, looked at through weston's output window.
+
+Suites (one CTest test each):
+  picture SCALE  the probe's picture exact in whole blocks of SCALE device
+                 pixels in the window; Alt+Enter: the whole output, the
+                 picture at the largest whole scale centred on black; Alt+Enter
+                 again: the window as before; nothing on stderr, no GL, EGL or
+                 Vulkan library in the process;
+  keys           typed and held keys, extended keys, the left button as
+                 Space, the focus taken by another window letting go of
+                 Space, Alt+F4 queuing nothing, the close button queuing its
+                 key, the maximise button meaning full screen;
+  layouts        the physical key against the layout's character: caps and
+                 Esc swapped, a German layout;
+  lost           weston killed under the running probe: status 1 at once,
+                 nothing on stderr.
+"""
+import argparse
+import os
+import re
+import select
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import Desktop, Failure, check, log, rgb_of, wait_until  # noqa: E402
+from harness.weston import Weston  # noqa: E402
+
+WIDTH, HEIGHT = 640, 480
+MARKER = (560, 200, 599, 239)  # the probe's Space marker, yellow while Space is held
+DEADLINE = 10.0
+
+# Libraries a software-drawn window has no business mapping.
+GPU_LIBRARIES = re.compile(rb"/(libEGL|libGL|libGLX|libGLES|libgbm|libvulkan|libdrm)[^/]*\.so|"
+                           rb"/dri/")
+
+
+class Probe:
+    """The probe on weston; its printed keys read line by line."""
+
+    def __init__(self, desktop, weston, probe, name="probe", env=None):
+        self.desktop, self.weston = desktop, weston
+        self.dump = os.path.join(desktop.tmp, name + ".page")
+        self.process = desktop.spawn(name, [probe, self.dump], env=env or weston.env,
+                                     stdout=subprocess.PIPE)
+        self.pending = b""
+        self.expect_lines(["ready"], "start-up")
+        with open(self.dump, "rb") as f:
+            self.page = f.read()
+        check(len(self.page) == WIDTH * HEIGHT, "the page dump has the wrong size")
+
+    def lines(self, deadline):
+        out, end = [], time.monotonic() + deadline
+        stdout = self.process.popen.stdout
+        while True:
+            while b"\n" in self.pending:
+                line, self.pending = self.pending.split(b"\n", 1)
+                out.append(line.decode())
+            left = end - time.monotonic()
+            if left <= 0 or not select.select([stdout], [], [], left)[0]:
+                return out
+            chunk = os.read(stdout.fileno(), 4096)
+            if not chunk:
+                return out
+            self.pending += chunk
+
+    def expect_lines(self, expected, what, deadline=DEADLINE):
+        got, end = [], time.monotonic() + deadline
+        while len(got) < len(expected) and time.monotonic() < end and self.process.alive():
+            got += self.lines(min(0.2, end - time.monotonic()))
+        got += self.lines(0.3)  # and nothing more
+        check(got == expected, "%s: printed %r, expected %r (status %s, stderr %r)" % (
+            what, got, expected, self.process.returncode, self.process.stderr()[-500:]))
+
+    def rgb(self, marker=False):
+        page = bytearray(self.page)
+        if marker:
+            x1, y1, x2, y2 = MARKER
+            for y in range(y1, y2 + 1):
+                page[y * WIDTH + x1:y * WIDTH + x2 + 1] = bytes([14]) * (x2 - x1 + 1)
+        return rgb_of(page)
+
+    def check_quiet(self):
+        """Nothing on stderr, no GPU library mapped."""
+        check(self.process.stderr() == b"", "stderr is empty (%r)" % self.process.stderr())
+        with open("/proc/%d/maps" % self.process.pid, "rb") as f:
+            gpu = sorted({m.group(0) for m in GPU_LIBRARIES.finditer(f.read())})
+        check(not gpu, "no GL, EGL or Vulkan library mapped (%r)" % gpu)
+
+    def quit(self):
+        self.desktop.x.press("q")
+        check(self.process.wait(DEADLINE) == 0, "q ends the probe with status 0")
+
+
+def fit(width, height):
+    """The largest whole scale at which the picture fits, and its place."""
+    k = max(1, min(width // WIDTH, height // HEIGHT))
+    return (width - WIDTH * k) // 2, (height - HEIGHT * k) // 2, k
+
+
+def placed(rgb, width, height):
+    """A whole output of width x height showing the picture as full screen
+    must: at the fitting scale, centred, black around it."""
+    x, y, k = fit(width, height)
+    rows = []
+    for gy in range(HEIGHT):
+        line = b"".join(rgb[3 * (gy * WIDTH + gx):3 * (gy * WIDTH + gx) + 3] * k
+                        for gx in range(WIDTH))
+        rows.append((bytes(3 * x) + line + bytes(3 * (width - x - WIDTH * k))) * k)
+    return bytes(3 * width * y) + b"".join(rows) + bytes(3 * width * (height - y - HEIGHT * k))
+
+
+def wait_output(weston, expected, what):
+    def shows():
+        return weston.grab().rgb == expected
+    try:
+        wait_until(shows, DEADLINE, 0.05, what)
+    except Failure:
+        path = weston.grab().save(weston.desktop.tmp, "output")
+        raise Failure(f"{what}: the output is not the picture centred on black ({path})")
+
+
+# The output sizes, in the compositor's units, each scale is tried at: full
+# screen at scale 1 is then the 2 x 2 blocks of a 1280 x 1024 screen, at
+# scale 2 the 2 x 2 blocks of 1600 x 1200 device pixels.
+OUTPUTS = {1: (1280, 1024), 2: (800, 600)}
+
+
+def desktop_for(scale):
+    """An X server for weston's output window and a strip beside it that
+    the pointer enters the output from."""
+    w, h = OUTPUTS[scale]
+    return Desktop(screen=(w * scale + 8, h * scale), prefix="upswing-wayland-")
+
+
+def suite_picture(args):
+    with desktop_for(args.scale) as desktop:
+        weston = Weston(desktop, scale=args.scale, size=OUTPUTS[args.scale])
+        probe = Probe(desktop, weston, args.probe)
+        at = weston.locate(probe.rgb(), DEADLINE, what="the probe's picture")
+        log("window picture at %s" % (at,))
+        probe.check_quiet()
+        for round_trip in (1, 2):
+            desktop.x.press("Alt_L+Return")
+            wait_output(weston, placed(probe.rgb(), weston.width, weston.height),
+                        "full screen (%d)" % round_trip)
+            desktop.x.press("Alt_L+Return")
+            back = weston.locate(probe.rgb(), DEADLINE, what="the window again")
+            check(back[2] == args.scale, "the window's picture keeps its scale")
+        probe.expect_lines([], "Alt+Enter queues nothing")
+        probe.check_quiet()
+        probe.quit()
+
+
+def suite_keys(args):
+    with desktop_for(1) as desktop:
+        weston = Weston(desktop, scale=1, size=OUTPUTS[1])
+        probe = Probe(desktop, weston, args.probe)
+        at = weston.locate(probe.rgb(), DEADLINE)
+        x = desktop.x
+        # Typed keys: characters, the control keys, extended keys as 255 + code.
+        x.type(["a", "Shift_L+a", "1", "space", "Escape", "Return", "BackSpace", "Tab", "Up",
+                "Delete", "F1", "Control_L+c"])
+        probe.expect_lines(["97", "65", "49", "32", "27", "13", "8", "9", "255 72", "255 83",
+                            "255 59", "3"], "typed keys")
+        # Space held: the marker, and auto-repeat at the compositor's rate,
+        # until the key goes up.
+        x.down("space")
+        weston.wait_blocks(at, probe.rgb(marker=True), "Space held")
+        time.sleep(1.5)
+        x.up("space")
+        weston.wait_blocks(at, probe.rgb(), "Space released")
+        spaces = probe.lines(0.5)
+        check(len(spaces) > 2 and set(spaces) == {"32"},
+              "Space held types a space and repeats it (%r)" % spaces)
+        probe.expect_lines([], "no repeat after the release")
+        # The left button over the picture is Space: held while down, one space.
+        x.motion(at[0] + 320, at[1] + 300)
+        x.button_down(1)
+        weston.wait_blocks(at, probe.rgb(marker=True), "the left button held")
+        time.sleep(1)
+        x.button_up(1)
+        weston.wait_blocks(at, probe.rgb(), "the left button released")
+        probe.expect_lines(["32"], "one space for the click, however long")
+        # Alt+F4 queues nothing and closes nothing.
+        x.press("Alt_L+F4")
+        probe.expect_lines([], "Alt+F4")
+        check(probe.process.alive(), "Alt+F4 closes nothing")
+        # The focus going to another window and back lets go of Space, though
+        # the key is still down.
+        x.down("space")
+        weston.wait_blocks(at, probe.rgb(marker=True), "Space held again")
+        other = Probe(desktop, weston, args.probe, name="other")
+        x.press("q")
+        check(other.process.wait(DEADLINE) == 0, "the new window has the focus: q ends it")
+        weston.wait_blocks(at, probe.rgb(), "the focus back, Space reads released")
+        x.up("space")
+        check(set(probe.lines(0.5)) <= {"32"}, "the first window typed spaces only")
+        # The title bar's buttons (libdecor's, right-aligned, 32 wide, the bar
+        # 24 high above the picture): close queues its key, maximise means
+        # full screen.
+        bar = at[1] - 12
+        x.click(at[0] + WIDTH - 16, bar)
+        probe.expect_lines(["255 107"], "the close button")
+        check(probe.process.alive(), "the close button closes nothing")
+        x.click(at[0] + WIDTH - 48, bar)
+        wait_output(weston, placed(probe.rgb(), weston.width, weston.height),
+                    "the maximise button: full screen")
+        # weston gave the keyboard to the title bar, which full screen hides:
+        # a click on the picture takes it back (and is the one button).
+        x.click(weston.width // 2, weston.height // 2)
+        probe.expect_lines(["32"], "the click in full screen")
+        x.press("Alt_L+Return")
+        weston.locate(probe.rgb(), DEADLINE, what="the window after the maximise button")
+        probe.check_quiet()
+        probe.quit()
+
+
+# (what, setxkbmap arguments, [(evdev code pressed, line printed or None)])
+LAYOUTS = [
+    ("caps:swapescape", ["-option", "caps:swapescape"], [(58, "27"), (1, None)]),
+    ("de", ["-layout", "de"], [(21, "122"), (44, "121"), (12, "225")]),
+]
+
+
+def suite_layouts(args):
+    for what, xkb, keys in LAYOUTS:
+        with desktop_for(1) as desktop:
+            # weston's X11 backend takes the X server's keymap as its own.
+            subprocess.run(["setxkbmap"] + xkb, env=desktop.env, check=True, timeout=10)
+            weston = Weston(desktop, scale=1, size=OUTPUTS[1])
+            probe = Probe(desktop, weston, args.probe)
+            at = weston.locate(probe.rgb(), DEADLINE)
+            for code, line in keys:
+                desktop.x.press("#%d" % (code + 8))
+                probe.expect_lines([line] if line else [], "%s: evdev key %d" % (what, code))
+            # Held keys stay physical: the Space bar is scan code 57.
+            desktop.x.down("#%d" % (57 + 8))
+            weston.wait_blocks(at, probe.rgb(marker=True), "%s: Space held" % what)
+            desktop.x.up("#%d" % (57 + 8))
+            spaces = probe.lines(0.5)  # one, and its repeats if the hold was long
+            check(spaces and set(spaces) == {"32"}, "%s: Space typed (%r)" % (what, spaces))
+            probe.check_quiet()
+            log("ok  %s" % what)
+
+
+def suite_lost(args):
+    with desktop_for(1) as desktop:
+        weston = Weston(desktop, scale=1, size=OUTPUTS[1])
+        probe = Probe(desktop, weston, args.probe)
+        weston.locate(probe.rgb(), DEADLINE)
+        weston.process.stop()
+        code = probe.process.wait(3)
+        check(code == 1, "the probe ends with status 1 when weston goes (got %s)" % code)
+        check(probe.process.stderr() == b"", "nothing on stderr (%r)" % probe.process.stderr())
+
+
+SUITES = {name[6:]: f for name, f in globals().items() if name.startswith("suite_")}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("suite", choices=sorted(SUITES))
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--scale", type=int, default=1, choices=sorted(OUTPUTS))
+    args = parser.parse_args()
+    started = time.monotonic()
+    try:
+        SUITES[args.suite](args)
+    except Failure as e:
+        log("FAILED: %s" % e)
+        sys.exit(1)
+    log("%s: passed in %.1f s" % (args.suite, time.monotonic() - started))
+
+
+if __name__ == "__main__":
+    main()
