@@ -15,6 +15,10 @@ Suites (one CTest test each):
                  key, the maximise button meaning full screen;
   layouts        the physical key against the layout's character: caps and
                  Esc swapped, a German layout;
+  session        a desktop session's environment: DISPLAY set beside
+                 WAYLAND_DISPLAY, no session bus: the window on Wayland, no
+                 D-Bus launched (a dbus-launch on PATH is never called),
+                 nothing written under HOME;
   lost           weston killed under the running probe: status 1 at once,
                  nothing on stderr.
 """
@@ -246,6 +250,29 @@ def suite_layouts(args):
             check(spaces and set(spaces) == {"32"}, "%s: Space typed (%r)" % (what, spaces))
             probe.check_quiet()
             log("ok  %s" % what)
+
+
+def suite_session(args):
+    with desktop_for(1) as desktop:
+        weston = Weston(desktop, scale=1, size=OUTPUTS[1])
+        bin_dir = os.path.join(desktop.tmp, "bin")
+        os.mkdir(bin_dir)
+        called = os.path.join(desktop.tmp, "dbus-launch.called")
+        with open(os.path.join(bin_dir, "dbus-launch"), "w") as f:
+            f.write("#!/bin/sh\necho \"$@\" >> %s\nexit 1\n" % called)
+        os.chmod(os.path.join(bin_dir, "dbus-launch"), 0o755)
+        home = os.path.join(desktop.tmp, "home")
+        os.mkdir(home)
+        env = dict(weston.env, DISPLAY=desktop.display, HOME=home,
+                   PATH=bin_dir + ":" + weston.env["PATH"])
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        probe = Probe(desktop, weston, args.probe, env=env)
+        weston.locate(probe.rgb(), DEADLINE, what="the picture on Wayland")
+        check(not desktop.x.find_windows(pid=probe.process.pid), "no window on the X server")
+        probe.check_quiet()
+        probe.quit()
+        check(not os.path.exists(called), "dbus-launch was never called")
+        check(os.listdir(home) == [], "nothing written under HOME (%r)" % os.listdir(home))
 
 
 def suite_lost(args):

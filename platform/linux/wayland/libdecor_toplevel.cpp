@@ -3,6 +3,8 @@
 #include <libdecor.h>
 #include <wayland-client.h>
 
+#include <cstdlib>
+
 #include "linux/wayland/toplevel.h"
 #include "platform/screen.h"
 
@@ -126,6 +128,12 @@ bool LibdecorToplevel::failed_ = false;
 
 std::unique_ptr<Toplevel> make_libdecor_toplevel(wl_display* display, wl_surface* surface,
                                                  const Names& names, Toplevel::Window& window) {
+  // libdecor's cairo plugin asks the session bus for the desktop's settings.
+  // Without a bus address libdbus would launch a bus of its own (through
+  // dbus-launch, when DISPLAY is set), which outlives us and writes under
+  // HOME; an address that names no bus keeps it from trying.
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (bus == nullptr || *bus == '\0') setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   libdecor* context = libdecor_new(display, &LibdecorToplevel::INTERFACE);
   if (!context) return nullptr;
   auto toplevel = std::make_unique<LibdecorToplevel>(context, surface, window);
