@@ -3,22 +3,26 @@
 openbox, through the shared desktop harness): the probe's window must show,
 at each look, exactly the picture the headless rig shows at that step.
 
-  contract.py --world desktop|wine --probe PROBE --rig RIG --cases cases.txt
-              [--emulator EMULATOR] CASE
+  contract.py --world desktop|wine|wayland --probe PROBE --rig RIG --cases cases.txt
+              [--emulator EMULATOR] [--scale N] CASE
 
 Worlds: `desktop`, the probe on the desktop backend; `wine`, the probe built
 for Windows under Wine (the rig too), each case in its own copy of the Wine
-prefix tests/wine/run.sh made. A case with a step the world cannot take ends
-with status 77 (skipped), saying why.
+prefix tests/wine/run.sh made; `wayland`, the probe on the native backend on
+weston nested in the Xvfb (harness/weston.py) at output scale N, read back
+from weston's output window in whole blocks of N device pixels. A case with a
+step the world cannot take ends with status 77 (skipped), saying why.
 """
 import argparse
 import os
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import Desktop, Failure, check, log, rgb_of, scaled_2x, wait_until  # noqa: E402
+from harness.weston import BACKGROUND, Weston  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480
 SCREEN = (1280, 1024)
@@ -34,6 +38,9 @@ NO_SCREEN = {
                 ("SDL_VIDEODRIVER=offscreen", {"SDL_VIDEODRIVER": "offscreen"}),
                 ("SDL_VIDEODRIVER=dummy", {"SDL_VIDEODRIVER": "dummy"})],
     "wine": [("no DISPLAY", {})],
+    "wayland": [("no display at all", {}),
+                ("a WAYLAND_DISPLAY with no compositor behind it",
+                 {"WAYLAND_DISPLAY": "wayland-nobody", "XDG_RUNTIME_DIR": None})],
 }
 WINE_VARIABLES = ("WINEPREFIX", "WINEARCH", "WINEDEBUG", "WINEDLLOVERRIDES")
 
@@ -64,6 +71,11 @@ class World:
 
     name = "desktop"
     skips = {}
+
+    @staticmethod
+    def desktop(args):
+        """The harness desktop the world's cases run on."""
+        return Desktop(wm=True)
 
     def __init__(self, args, desktop):
         self.args, self.desktop, self.x = args, desktop, desktop.x
@@ -117,7 +129,37 @@ class WineWorld(World):
             subprocess.run(["wineserver", flag], env=self.env, stderr=subprocess.DEVNULL)
 
 
-WORLDS = {"desktop": World, "wine": WineWorld}
+class WaylandWorld(World):
+    """The probe on the native backend on weston, which the pictures are read
+    back from; the X server under weston is no window's."""
+
+    name = "wayland"
+    skips = {"minimise": "weston offers no way to minimise a window from outside it",
+             "caption": "weston shows the title but offers no way to read it back",
+             "focus": "weston gives the focus to windows alone, and it puts a second one "
+                      "where it likes, over the probe's picture (tests/wayland's keys case "
+                      "takes the focus away and back)"}
+    # weston's output in its own units, its X screen a strip wider (the
+    # pointer comes in from there): full screen is 2 x 2 blocks either way.
+    OUTPUTS = {1: (1280, 1024), 2: (800, 600)}
+
+    @staticmethod
+    def desktop(args):
+        w, h = WaylandWorld.OUTPUTS[args.scale]
+        return Desktop(screen=(w * args.scale + 8, h * args.scale))
+
+    def __init__(self, args, desktop):
+        super().__init__(args, desktop)
+        self.weston = Weston(desktop, scale=args.scale, size=self.OUTPUTS[args.scale])
+        self.env = dict(self.weston.env)
+
+    def start_probe(self, env=None, name="probe"):
+        self.caption = "contract-probe"
+        return self.desktop.spawn(name, [self.args.probe], env=env or self.env,
+                                  stdout=subprocess.PIPE)
+
+
+WORLDS = {"desktop": World, "wine": WineWorld, "wayland": WaylandWorld}
 
 
 class Player:
@@ -211,6 +253,109 @@ class Player:
         wait_until(lambda: not self.x.exists(self.window), DEADLINE, 0.05, "the window gone")
 
 
+class WaylandPlayer(Player):
+    """Plays a case on weston: the probe's picture found on weston's output
+    and read there in whole blocks; the title bar's close button clicked;
+    the pointer looked for on the picture and beside it."""
+
+    # The rows of the probe's picture that every case starts with (the
+    # drawings above the held-key panel).
+    FIXED_ROWS = 336
+
+    def start(self):
+        self.weston = self.world.weston
+        self.probe = self.world.start_probe()
+        first = self.pictures[0] if self.pictures else self.drawing_case_picture()
+        self.at = self.weston.locate(rgb_of(first), START_DEADLINE, what="the probe's picture",
+                                     height=self.FIXED_ROWS)
+        self.lost_place = False
+
+    def drawing_case_picture(self):
+        """The start of every case's picture, for a case that has no look."""
+        folder = os.path.join(self.desktop.tmp, "drawing")
+        os.mkdir(folder)
+        args = argparse.Namespace(**dict(vars(self.world.args), case="drawing"))
+        return expected(self.world, args, folder)[0][0]
+
+    def look(self):
+        page = self.pictures[self.looks]
+        self.looks += 1
+        what = f"look {self.looks}"
+        if self.full:
+            want = placed(rgb_of(page), self.weston.width, self.weston.height)
+            try:
+                wait_until(lambda: self.weston.grab().rgb == want, DEADLINE, 0.05, what)
+            except Failure:
+                path = self.weston.grab().save(self.desktop.tmp, "output")
+                raise Failure(f"{what} (full screen): not the picture centred on black ({path})")
+            return
+        if self.lost_place:  # back from full screen: the window may stand elsewhere
+            self.at = self.weston.locate(rgb_of(page), DEADLINE, what=what)
+            self.lost_place = False
+        self.weston.wait_blocks(self.at, rgb_of(page), what, DEADLINE)
+
+    def step(self, words):
+        verb, rest = words[0], words[1:]
+        x, k = self.x, self.weston.scale
+        if verb == "look":
+            self.look()
+        elif verb == "hold":
+            x.down(rest[0])
+        elif verb == "release":
+            x.up(rest[0])
+        elif verb == "type":
+            x.type(rest)
+        elif verb == "close":
+            # One way on Wayland: the title bar's close button (libdecor's,
+            # the rightmost, 32 wide, the bar 24 high above the picture).
+            x.click(self.at[0] + (WIDTH - 16) * k, self.at[1] - 12 * k)
+            x.motion(2, 2)  # its cursor reaches into the picture
+        elif verb == "full":
+            self.full = rest[-1] == "on"
+            self.lost_place = not self.full
+            x.press("Alt_L+Return")
+        elif verb == "pointer":
+            # Over the picture, no cursor is drawn on it; beside it, one is.
+            left, top = self.at[:2]
+            before = self.weston.picture(self.at)
+            x.motion(left + WIDTH * k // 2, top + HEIGHT * k // 2)
+            time.sleep(0.3)
+            check(before is not None and self.weston.picture(self.at).rgb == before.rgb,
+                  "no pointer drawn over the picture")
+            x.motion(2, 2)
+            wait_until(lambda: set(self.weston.grab(0, 0, 8, 8).rgb) != set(BACKGROUND),
+                       DEADLINE, 0.05, "the pointer drawn beside the window")
+        else:
+            raise Failure(f"no such step on Wayland: {words}")
+        check(self.probe.alive(), f"the probe still running after {words}")
+
+    def quit(self):
+        page = rgb_of(self.pictures[-1]) if self.pictures else None
+        self.x.type(["q"])
+        self.x.down(GATE)
+        status = self.probe.wait(DEADLINE)
+        self.x.up(GATE)
+        check(status == 0, f"the probe ended with status {status}, stderr "
+                           f"{self.probe.stderr()[-2000:]!r}")
+        check(self.probe.stderr() == b"", f"the probe wrote to stderr: {self.probe.stderr()!r}")
+        if page:
+            wait_until(lambda: (self.weston.picture(self.at) or page) != page, DEADLINE, 0.05,
+                       "the window gone")
+
+
+def placed(rgb, width, height):
+    """A width x height output showing the picture full screen: at the largest
+    whole scale that fits, centred, black around it."""
+    k = max(1, min(width // WIDTH, height // HEIGHT))
+    x, y = (width - WIDTH * k) // 2, (height - HEIGHT * k) // 2
+    rows = []
+    for gy in range(HEIGHT):
+        line = b"".join(rgb[3 * (gy * WIDTH + gx):3 * (gy * WIDTH + gx) + 3] * k
+                        for gx in range(WIDTH))
+        rows.append((bytes(3 * x) + line + bytes(3 * (width - x - WIDTH * k))) * k)
+    return bytes(3 * width * y) + b"".join(rows) + bytes(3 * width * (height - y - HEIGHT * k))
+
+
 def no_screen(world, report):
     """The probe where no screen can open, every way the world has."""
     base = {k: v for k, v in world.env.items()
@@ -219,6 +364,8 @@ def no_screen(world, report):
         env = dict(base, **extra)
         if "DISPLAY" in env:
             env["DISPLAY"] = ":%d" % free_display_number()
+        if "XDG_RUNTIME_DIR" in env:  # weston's folder, without that socket in it
+            env["XDG_RUNTIME_DIR"] = world.weston.runtime
         run = world.run([world.args.probe], env)
         check(run.returncode == 1, f"{what}: status {run.returncode}, expected 1")
         check(run.stdout == b"", f"{what}: stdout {run.stdout!r}, expected nothing")
@@ -258,14 +405,14 @@ def play(args):
         if words[0] in world_class.skips:
             print(f"skipped {args.case}: {world_class.skips[words[0]]}")
             return SKIPPED
-    with Desktop(wm=True) as desktop:
+    with world_class.desktop(args) as desktop:
         world = world_class(args, desktop)
         try:
             pictures, report = expected(world, args, desktop.tmp)
             if steps[0] == ["no", "screen"]:
                 no_screen(world, report)
                 return 0
-            player = Player(world, pictures)
+            player = (WaylandPlayer if args.world == "wayland" else Player)(world, pictures)
             player.start()
             for words in steps:
                 if words[0] != "see":
@@ -285,6 +432,7 @@ def main():
     for name in ("probe", "rig", "cases"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--emulator")
+    parser.add_argument("--scale", type=int, default=1, choices=sorted(WaylandWorld.OUTPUTS))
     parser.add_argument("case")
     args = parser.parse_args()
     try:

@@ -83,14 +83,16 @@ class Weston:
 
     # --- Where the picture stands, and what it shows -------------------------------------
 
-    def locate(self, indexes_rgb, timeout, scale=None, what="the picture"):
+    def locate(self, indexes_rgb, timeout, scale=None, what="the picture", height=480):
         """(x, y, scale) of the 640 x 480 picture (RGB bytes) on the output,
         drawn at `scale` device pixels a game pixel (the output's scale unless
-        given), once it is there exactly."""
+        given), once it is there exactly (its first `height` rows, when only
+        those are known)."""
         k = scale or self.scale
-        rows = [upscale_row(indexes_rgb[3 * 640 * y:3 * 640 * (y + 1)], k) for y in range(480)]
+        rows = [upscale_row(indexes_rgb[3 * 640 * y:3 * 640 * (y + 1)], k) for y in range(height)]
         # The row that tells most apart: the one with most colour changes.
-        key = max(range(480), key=lambda y: changes(rows[y]))
+        key = max(range(height), key=lambda y: changes(rows[y]))
+        known = indexes_rgb[:3 * 640 * height]
 
         def found():
             pic = self.grab()
@@ -100,7 +102,7 @@ class Weston:
                 while at >= 0:
                     if at % 3 == 0:
                         x, y = at // 3, dy - key * k
-                        if y >= 0 and blocks(pic, x, y, k) == indexes_rgb:
+                        if y >= 0 and blocks(pic, x, y, k, height=height) == known:
                             return (x, y, k)
                     at = line.find(rows[key], at + 1)
             return None
