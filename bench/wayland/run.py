@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""The game on Wayland against the same game on X11, side by side in one run:
+exec -> title (the first moment the title's middle text row reaches the
+screen exactly), resident memory on the title, and every GPU library mapped.
+
+    bench/wayland/run.py PROGRAM [--starts N] [--x11 OTHER]
+
+Wayland is weston 10 nested in a private Xvfb (its X11 backend, the pixman
+renderer, output scale 1), its output just the window's size; X11 is a
+private Xvfb alone. The screen is read back through the X server as fast as
+it answers: on X11 the window's row, on Wayland weston's whole (small)
+output, searched for the row X11 showed. Not a test; prints figures and the
+goals (Wayland's exec -> title at most twice X11's, 10 MB resident, no GL,
+EGL or Vulkan library) marked met or not. bench/README.md says more.
+"""
+import argparse
+import os
+import re
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+from harness import Desktop, check  # noqa: E402
+from harness.weston import Weston  # noqa: E402
+
+WIDTH, HEIGHT = 640, 480
+TITLE_BAR = 24  # libdecor's title bar above the picture
+ROW = 27 * 8 + 3  # a row through "UPSWING" (text row 28)
+GPU = re.compile(r"/(libEGL|libGL|libGLX|libGLES|libgbm|libvulkan|libdrm)[^/]*\.so|/dri/")
+
+
+def first_picture(desktop, grab_row, process, reference, timeout=15):
+    """Milliseconds from exec until grab_row() returns `reference` (bytes)."""
+    started = process.started
+    while True:
+        row = grab_row()
+        if row is not None and row == reference:
+            return (time.monotonic() - started) * 1000
+        check(process.alive(), "the program is running (stderr %r)" % process.stderr()[-300:])
+        check(time.monotonic() - started < timeout, "the title within %d s" % timeout)
+
+
+def gpu_libraries(pid):
+    with open("/proc/%d/maps" % pid) as f:
+        return sorted({m.group(0) for m in GPU.finditer(f.read())})
+
+
+def measure(program, starts, world, reference=None):
+    """[(exec -> title ms, RSS kB, GPU libraries)] for `starts` runs, and the
+    title's row as X11 showed it (bytes), which Wayland's output must hold."""
+    runs = []
+    for _ in range(starts):
+        if world == "wayland":
+            desktop = Desktop(screen=(WIDTH + 8, HEIGHT + TITLE_BAR), prefix="upswing-bench-")
+            desktop.start()
+            weston = Weston(desktop, scale=1, size=(WIDTH, HEIGHT + TITLE_BAR))
+            env = weston.env
+
+            def grab_row():
+                # The whole (small) output: the window's place is weston's.
+                pic = desktop.x.grab(weston.window, 0, 0, weston.width, weston.height)
+                return reference if pic and reference in pic.rgb else None
+        else:
+            desktop = Desktop(screen=(1280, 1024), prefix="upswing-bench-")
+            desktop.start()
+            env = desktop.env
+            found = {}
+
+            def grab_row():
+                if "window" not in found:
+                    windows = [w for w in desktop.x.find_windows(pid=game.pid)
+                               if (desktop.x.geometry(w) or (0,) * 5)[4]]
+                    if not windows:
+                        return None
+                    found["window"] = windows[0]
+                pic = desktop.x.grab(found["window"], 0, ROW, WIDTH, 1)
+                return pic.rgb if pic else None
+        try:
+            game = desktop.spawn("game", [program], env=env)
+            if reference is None:
+                # The first run on X11 reads the row once the title has settled.
+                time.sleep(3)
+                reference = grab_row()
+                check(reference and len(set(reference)) > 1, "the title's row is on the screen")
+                game.stop()
+                found.clear()
+                game = desktop.spawn("game", [program], env=env)
+            ms = first_picture(desktop, grab_row, game, reference)
+            time.sleep(1)  # settled on the title
+            runs.append((ms, game.rss_kb(), gpu_libraries(game.pid)))
+        finally:
+            desktop.close()
+    return runs, reference
+
+
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program")
+    parser.add_argument("--starts", type=int, default=10)
+    parser.add_argument("--x11", help="the program to run on X11 instead (the same by default)")
+    args = parser.parse_args()
+    results = {}
+    results["x11"], reference = measure(args.x11 or args.program, args.starts, "x11")
+    results["wayland"], _ = measure(args.program, args.starts, "wayland", reference)
+    title = {w: statistics.median(r[0] for r in runs) for w, runs in results.items()}
+    rss = {w: statistics.median(r[1] for r in runs) / 1024 for w, runs in results.items()}
+    gpu = {w: sorted({lib for r in runs for lib in r[2]}) for w, runs in results.items()}
+
+    def row(what, x11, wayland, goal, met):
+        print("| %s | %s | %s | %s | %s |" % (what, x11, wayland, goal, "met" if met else "NOT met"))
+
+    print("| figure (%d starts each) | X11 | Wayland | goal | goal met |" % args.starts)
+    print("|---|---|---|---|---|")
+    row("exec -> title, median ms", "%.1f" % title["x11"], "%.1f" % title["wayland"],
+        "Wayland <= 2 x X11", title["wayland"] <= 2 * title["x11"])
+    row("  max ms", "%.1f" % max(r[0] for r in results["x11"]),
+        "%.1f" % max(r[0] for r in results["wayland"]), "", True)
+    row("resident on the title, median MB", "%.1f" % rss["x11"], "%.1f" % rss["wayland"],
+        "Wayland <= 10 MB", rss["wayland"] <= 10)
+    row("GL / EGL / Vulkan libraries mapped", ", ".join(gpu["x11"]) or "none",
+        ", ".join(gpu["wayland"]) or "none", "none on Wayland", not gpu["wayland"])
+
+
+if __name__ == "__main__":
+    main()
