@@ -142,7 +142,13 @@ class Weston:
 
 def upscale_row(rgb, k):
     """One row of RGB pixels, each k device pixels wide."""
-    return b"".join(rgb[i:i + 3] * k for i in range(0, len(rgb), 3))
+    if k == 1:
+        return bytes(rgb)
+    out = bytearray(len(rgb) * k)
+    for i in range(k):  # slices do it in C: a few per row, not one per pixel
+        for c in range(3):
+            out[3 * i + c::3 * k] = rgb[c::3]
+    return bytes(out)
 
 
 def changes(row):
@@ -164,8 +170,10 @@ def blocks(pic, x, y, k, width=640, height=480):
             o = top + i * stride
             if pic.rgb[o + 3 * x:o + 3 * (x + width * k)] != first:
                 return None
-        pixels = b"".join(first[3 * k * gx:3 * k * gx + 3] for gx in range(width))
+        pixels = bytearray(3 * width)
+        for c in range(3):
+            pixels[c::3] = first[c::3 * k]
         if k > 1 and upscale_row(pixels, k) != first:
             return None
-        out.append(pixels)
+        out.append(bytes(pixels))
     return b"".join(out)
