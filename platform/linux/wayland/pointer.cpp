@@ -69,8 +69,8 @@ void Pointer::button(std::uint32_t button, bool down) {
 }
 
 // The button holds Space under the hold rule, beside the keyboard's own
-// Space: one space typed a press, and a focus change lets go of it as of
-// every other hold.
+// Space: one space typed a press; the focus going lets go of it (the focus
+// rule), and its release then changes nothing.
 void Pointer::hold(bool down) {
   std::lock_guard<std::mutex> guard(core::lock());
   if (!down) {

@@ -114,17 +114,17 @@ void Keys::load_compose() {
 }
 
 void Keys::entered() {
-  // Every change of focus lets go of every key, the ones held as we get it
-  // included: they were pressed for another window.
+  // The keys held as we get the focus were pressed for another window; the
+  // focus rule lets go of them.
   std::lock_guard<std::mutex> guard(core::lock());
-  core::keyboard().release_all();
+  core::keyboard().focus(true);
 }
 
 void Keys::left() {
   repeating_ = 0;
   if (compose_) xkb_compose_state_reset(compose_);
   std::lock_guard<std::mutex> guard(core::lock());
-  core::keyboard().release_all();
+  core::keyboard().focus(false);
 }
 
 void Keys::key(std::uint32_t code, bool down) {
