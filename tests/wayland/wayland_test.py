@@ -227,7 +227,8 @@ def suite_keys(args):
 # (what, setxkbmap arguments, [(evdev code pressed, line printed or None)])
 LAYOUTS = [
     ("caps:swapescape", ["-option", "caps:swapescape"], [(58, "27"), (1, None)]),
-    ("de", ["-layout", "de"], [(21, "122"), (44, "121"), (12, "225")]),
+    # Y and Z swapped, ß; the dead acute then e composes é (code page 437's 130)
+    ("de", ["-layout", "de"], [(21, "122"), (44, "121"), (12, "225"), (13, None), (18, "130")]),
 ]
 
 
