@@ -108,4 +108,7 @@ bool start_video() {
   return true;
 }
 
+// X11 and Wayland scale windows themselves (or not at all): SDL's size is theirs.
+double display_scale(SDL_Window*) { return 0; }
+
 }  // namespace screen::sdl

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/core.h"
+#include "core/fit.h"
 #include "desktop/identity.h"
 #include "sdl/video_driver.h"
 
@@ -81,6 +82,7 @@ bool Window::open_window() {
   x_window_->bind(window_);
   x_window_->set_wm_name(title);
 #endif
+  fit_window_to_display(true);
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   SDL_DisableScreenSaver();
@@ -179,8 +181,39 @@ bool Window::full_screen() const {
 }
 
 void Window::toggle_full_screen() {
-  SDL_SetWindowFullscreen(window_, full_screen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const bool leaving = full_screen();
+  SDL_SetWindowFullscreen(window_, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   presenter_->invalidate();
+  // The display's scale may have changed meanwhile.
+  if (leaving) fit_window_to_display(false);
+}
+
+void Window::fit_window_to_display(bool centre) {
+  const double display = display_scale(window_);
+  if (display <= 0 || full_screen()) return;  // the desktop's to size
+  const int index = SDL_GetWindowDisplayIndex(window_);
+  SDL_Rect usable{};
+  if (index < 0 || SDL_GetDisplayUsableBounds(index, &usable) != 0) return;
+  // The frame around the client area (all 0 where SDL cannot tell).
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+  SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+  const int room_width = usable.w - left - right;
+  const int room_height = usable.h - top - bottom;
+  const int scale = core::window_scale(display, room_width, room_height);
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (width != WIDTH * scale || height != HEIGHT * scale) {
+    SDL_SetWindowSize(window_, WIDTH * scale, HEIGHT * scale);
+    if (presenter_) presenter_->invalidate();
+  }
+  if (!centre) return;
+  // The whole window, frame and all, in the middle of the work area.
+  SDL_SetWindowPosition(window_, usable.x + left + (room_width - WIDTH * scale) / 2,
+                        usable.y + top + (room_height - HEIGHT * scale) / 2);
 }
 
 }  // namespace screen::sdl

@@ -110,6 +110,11 @@ void Window::handle_window_event(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       presenter_->invalidate();
       break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      // Moved onto a monitor of another scale, perhaps: Windows keeps the
+      // client area's pixels, and the window takes the new monitor's multiple.
+      fit_window_to_display(false);
+      break;
     case SDL_WINDOWEVENT_EXPOSED:
       presenter_->repaint();
       break;

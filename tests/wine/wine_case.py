@@ -20,6 +20,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "e2e"))
 import run_case  # noqa: E402
 import session  # noqa: E402
+from harness import scaled_2x  # noqa: E402
 from session import H, W, check, log, rgb_of, wait_until  # noqa: E402
 
 # What a Windows program needs of the test's environment: the private prefix
@@ -117,6 +118,26 @@ def case_window(s):
     check(code == 0, f"Esc typed on the title ends with status 0 (got {code})")
 
 
+def case_scaled(s):
+    """At 200 % (Windows' LogPixels of 192, which Wine reads from the
+    prefix's registry) the client area is 1280 x 960 and the title shows in
+    2 x 2 blocks, exactly the headless title doubled: no blur, no crop."""
+    page = headless_title(s.args)
+    s.desktop.screens = [(2560, 1600)]  # room for 1280 x 960 and the frame
+    s.start_desktop()
+    subprocess.run([s.args.wine, "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                    "/t", "REG_DWORD", "/d", "192", "/f"], env=s.env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+    s.start_game(wait_title=False)
+    width, height = s.geom()[2:4]
+    check((width, height) == (2 * W, 2 * H), f"client area is 1280 x 960 (got {width} x {height})")
+    s.desktop.wait_picture(s.window, scaled_2x(rgb_of(page), W, H, 2 * W, 2 * H),
+                           "the title in 2 x 2 blocks", 15, 0.05, (0, 0, 2 * W, 2 * H))
+    s.tap("Escape", 20)
+    code = s.wait_exit(10)
+    check(code == 0, f"Esc typed on the title ends with status 0 (got {code})")
+
+
 class Probe:
     """wine_probe.exe (the x11 tests' probe, built for Windows): prints each
     key it takes, one line each, and a "q" ends it."""
@@ -176,6 +197,7 @@ def case_console(s):
 
 CASES = {
     "window": case_window,
+    "scaled": case_scaled,
     "console": case_console,
     "close_keys": case_close_keys,
     # The e2e cases themselves, on upswing.exe.
