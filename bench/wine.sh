@@ -10,6 +10,8 @@
 # gives the probe; WINDOWS_BUILD_DIR (default build-windows/, made by
 # scripts/windows.sh) the game. BENCH_TRIALS (30) and BENCH_IDLE_SECONDS
 # (10) as for bench/run.sh. Runs in a private Wine prefix and a private Xvfb.
+# Then the typed-key flood (bench/wine/flood.py): 3000 keys, then Alt+Enter,
+# and how long until full screen, the Linux build beside the Windows one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -44,3 +46,6 @@ echo "upswing.exe under $(wine --version), Xvfb $display 1280x1024x24, $(nproc) 
 cd "$(dirname "$game")"
 "$probe" session -d "$display" --trials "$trials" --idle-seconds "$idle" --xserver-pid "$xvfb_pid" \
   --log "$tmp/probe.log" -- wine ./upswing.exe | sed 's/ samples_ms=[^ ]*//'
+python=${UPSWING_DESKTOP_PYTHON:-/usr/bin/python3}  # with python3-xlib
+"$python" "$root/bench/wine/flood.py" --display "$display" --name upswing -- "$build/app/upswing"
+"$python" "$root/bench/wine/flood.py" --display "$display" --name upswing -- wine ./upswing.exe
