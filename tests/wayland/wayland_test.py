@@ -19,6 +19,10 @@ Suites (one CTest test each):
                  WAYLAND_DISPLAY, no session bus: the window on Wayland, no
                  D-Bus launched (a dbus-launch on PATH is never called),
                  nothing written under HOME;
+  protocol       what the probe asks of weston (its WAYLAND_DEBUG log) at
+                 scale 2: the title and app id, buffers of 1280 x 960 at buffer
+                 scale 2, the Space marker's rows damaged as one run in device
+                 pixels, the cursor taken away over the picture;
   lost           weston killed under the running probe: status 1 at once,
                  nothing on stderr.
 """
@@ -274,6 +278,51 @@ def suite_session(args):
         probe.quit()
         check(not os.path.exists(called), "dbus-launch was never called")
         check(os.listdir(home) == [], "nothing written under HOME (%r)" % os.listdir(home))
+
+
+def suite_protocol(args):
+    with desktop_for(2) as desktop:
+        weston = Weston(desktop, scale=2, size=OUTPUTS[2])
+        probe = Probe(desktop, weston, args.probe, env=dict(weston.env, WAYLAND_DEBUG="client"))
+        at = weston.locate(probe.rgb(), DEADLINE)
+        before = len(probe.process.stderr())
+        desktop.x.down("space")
+        weston.wait_blocks(at, probe.rgb(marker=True), "Space held")
+        desktop.x.up("space")
+        weston.wait_blocks(at, probe.rgb(), "Space released")
+        log_text = probe.process.stderr().decode(errors="replace")
+        nudge = [0]
+
+        def cursor_set():
+            # Moving on over the picture: weston may first hand the pointer
+            # to the title bar's shadow around it, and looks again as it moves.
+            nudge[0] += 1
+            desktop.x.motion(at[0] + 20 + nudge[0] % 2 * 10, at[1] + 20)
+            return "set_cursor(" in probe.process.stderr().decode(errors="replace")[len(log_text):]
+
+        wait_until(cursor_set, DEADLINE, 0.05, "the cursor set as the pointer enters")
+        log_text = probe.process.stderr().decode(errors="replace")
+        probe.quit()
+        requests = [line.split("->", 1)[1].strip() for line in log_text.splitlines()
+                    if "->" in line]
+        check('set_title("wayland_probe")' in " ".join(requests), "the title is the caption")
+        check('set_app_id("org.upswing.Probe")' in " ".join(requests), "the app id is set")
+        # Our surface: the one our 1280 x 960 buffers go to.
+        buffers = set(re.findall(r"new id (wl_buffer@\d+), \d+, 1280, 960,", log_text))
+        check(buffers, "buffers of 1280 x 960 device pixels")
+        surfaces = set(re.findall(r"(wl_surface@\d+)\.attach\((wl_buffer@\d+)", log_text))
+        ours = {surface for surface, buffer in surfaces if buffer in buffers}
+        check(len(ours) == 1, "one surface shows the picture (%r)" % ours)
+        ours = ours.pop()
+        check(ours + ".set_buffer_scale(2)" in requests, "the buffer scale is 2")
+        later = log_text[before:]
+        damage = re.findall(re.escape(ours) + r"\.damage_buffer\(([-\d, ]+)\)", later)
+        check(damage == ["0, 400, 1280, 80"] * 2,
+              "Space's marker, rows 200-239, damaged as one run of device rows twice (%r)" % damage)
+        check(not re.search(re.escape(ours) + r"\.damage\(", log_text),
+              "damage is given in buffer pixels only")
+        check(re.search(r"wl_pointer@\d+\.set_cursor\(\d+, nil, 0, 0\)", later),
+              "the cursor is taken away over the picture")
 
 
 def suite_lost(args):
