@@ -1,7 +1,9 @@
 // Measures the web build in headless chromium, served from 127.0.0.1, and
-// prints each figure beside its goal: the frame period during a stage, key
-// event -> changed canvas, navigation -> title, and the module's sizes.
-//   node bench.mjs --site DIR --font FONT_DUMP.js [--trials N]
+// prints each figure beside its goal: the renderer's CPU while the page idles
+// at the title and at the retry prompt (beside an earlier build's, --before),
+// the frame period during a stage, key event -> changed canvas, navigation
+// -> title, and the module's sizes.
+//   node bench.mjs --site DIR --font FONT_DUMP.js [--before DIR] [--trials N] [--idle SECONDS]
 // The page's own hooks time it: onShown runs right after rows are put on
 // the canvas, onSlept when a sleep of the game ends.
 import fs from 'node:fs';
@@ -14,6 +16,7 @@ const options = {};
 const argv = process.argv.slice(2);
 for (let i = 0; i < argv.length; i += 2) options[argv[i].replace(/^--/, '')] = argv[i + 1];
 const TRIALS = Number(options.trials ?? 20);
+const IDLE_SECONDS = Number(options.idle ?? 10);  // seconds measured at each place
 
 function stats(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -40,11 +43,48 @@ function timingHooks() {
   window.addEventListener('keyup', (e) => window.keyTimes.push([e.timeStamp, e.code]), true);
 }
 
-async function open(viewport) {
-  const session = new Session(options);
+async function open(viewport, site = options.site) {
+  const session = new Session({ ...options, site });
   await session.open({ viewport, hooks: { script: timingHooks } });
   await session.waitForText(28, 38, 'UPSWING');
   return session;
+}
+
+// The renderer processes' CPU time (user + system, seconds), as the browser
+// counts it.
+async function rendererSeconds(session) {
+  const cdp = await session.browser.newBrowserCDPSession();
+  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+  await cdp.detach();
+  return processInfo.filter((p) => p.type === 'renderer').reduce((sum, p) => sum + p.cpuTime, 0);
+}
+
+async function cpuOver(session, seconds) {
+  const before = await rendererSeconds(session);
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  return (100 * (await rendererSeconds(session) - before)) / seconds;
+}
+
+// The page left alone at the title, then at the retry prompt after a ball
+// rolled into the first pillar: the renderer's share of one core over
+// IDLE_SECONDS each, nothing else asked of the page meanwhile.
+async function idleCpu(site) {
+  const session = await open(undefined, site);
+  const { page } = session;
+  // A new renderer keeps a core busy for its first seconds (on a loaded
+  // machine, several): the page is measured once that has settled.
+  await new Promise((resolve) => setTimeout(resolve, 8000));
+  const title = await cpuOver(session, IDLE_SECONDS);
+  await page.keyboard.down('Space');
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  await page.keyboard.up('Space');
+  await session.waitForPlayfield();
+  await page.waitForFunction(() => upswingTest.textAt(28, 1, 80).includes('press [ SPACE ] key to retry'),
+                             null, { timeout: 20000, polling: 200 });
+  await new Promise((resolve) => setTimeout(resolve, 2000));
+  const retry = await cpuOver(session, IDLE_SECONDS);
+  await session.close();
+  return { title, retry };
 }
 
 // Navigation start to the title on the canvas, each load in a new context
@@ -68,8 +108,8 @@ async function navigationToTitle() {
 // Space released at the title (the key event's own time stamp) to the new
 // stage's rows on the canvas; Esc held then ends the game and a key plays
 // again, back to the title, for the next trial.
-async function keyToCanvas() {
-  const session = await open();
+async function keyToCanvas(site) {
+  const session = await open(undefined, site);
   const { page } = session;
   const latencies = [];
   for (let i = 0; i < TRIALS; i++) {
@@ -96,8 +136,8 @@ async function keyToCanvas() {
 
 // Frames while the ball rolls into the first pillar, over several games:
 // the time between one frame's row 469 reaching the canvas and the next's.
-async function framePeriod() {
-  const session = await open();
+async function framePeriod(site) {
+  const session = await open(undefined, site);
   const { page } = session;
   const periods = [];
   for (let game = 0; game < Math.max(3, TRIALS / 4); game++) {
@@ -149,13 +189,24 @@ function sizes() {
 }
 
 const ms = (v) => `${v.toFixed(2)} ms`;
-const frame = await framePeriod();
-report(`frame period, mean (${frame.n} frames)`, ms(frame.mean), '<= 20.4 ms', frame.mean <= 20.4);
-report('frame period, p99', ms(frame.p99), '<= 25 ms', frame.p99 <= 25);
-report('frame period, max', ms(frame.max), '', true);
-const key = await keyToCanvas();
-report(`key -> canvas, median (${key.n} trials)`, ms(key.median), '<= 5 ms', key.median <= 5);
-report('key -> canvas, p95', ms(key.p95), '', true);
+const percent = (v) => `${v.toFixed(1)} %`;
+// The figures the idle sleeps could change, for the earlier page first when
+// there is one, then for this one.
+const pages = options.before ? [[' (before)', options.before], ['', options.site]] : [['', options.site]];
+for (const [which, site] of pages) {
+  const mark = (met) => (which ? true : met);  // only this page is held to the goals
+  const goal = (text) => (which ? '' : text);
+  const idle = await idleCpu(site);
+  report(`renderer CPU at the title${which} (${IDLE_SECONDS} s)`, percent(idle.title), goal('<= 2 % of a core'), mark(idle.title <= 2));
+  report(`renderer CPU at the retry prompt${which}`, percent(idle.retry), goal('<= 2 % of a core'), mark(idle.retry <= 2));
+  const frame = await framePeriod(site);
+  report(`frame period${which}, mean (${frame.n} frames)`, ms(frame.mean), goal('<= 20.4 ms'), mark(frame.mean <= 20.4));
+  report(`frame period${which}, p99`, ms(frame.p99), goal('<= 25 ms'), mark(frame.p99 <= 25));
+  report(`frame period${which}, max`, ms(frame.max), '', true);
+  const key = await keyToCanvas(site);
+  report(`key -> canvas${which}, median (${key.n} trials)`, ms(key.median), goal('<= 5 ms'), mark(key.median <= 5));
+  report(`key -> canvas${which}, p95`, ms(key.p95), '', true);
+}
 const nav = await navigationToTitle();
 report(`navigation -> title, median (${nav.n} loads)`, ms(nav.median), '<= 300 ms', nav.median <= 300);
 report('navigation -> title, max', ms(nav.max), '', true);

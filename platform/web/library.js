@@ -33,6 +33,17 @@ mergeInto(LibraryManager.library, {
     context: null,
     picture: null,
     listening: null,  // the AbortController of every listener, while the game runs
+    drawn: false,        // rows put on the canvas since the last sleep
+    input: false,        // an input event since the last sleep
+    onInput: null,       // ends an idle sleep
+    IDLE_WAIT_MS: 100,   // an idle sleep's longest wait
+
+    // Any input event the game may see: it ends an idle sleep, and the sleep
+    // after it is not idle.
+    inputArrived: function () {
+      UPSWING.input = true;
+      if (UPSWING.onInput) UPSWING.onInput();
+    },
 
     // The character a key event types, 0 for none: what the desktop's text
     // input would deliver (nothing while Ctrl or the system key is down).
@@ -130,6 +141,9 @@ mergeInto(LibraryManager.library, {
     var options = {signal: listening.signal};
     var canvas = Module['canvas'];
     UPSWING.listening = listening;
+    UPSWING.drawn = false;
+    UPSWING.input = false;
+    UPSWING.onInput = null;
     window.addEventListener('keydown', UPSWING.onKeyDown, options);
     window.addEventListener('keyup', UPSWING.onKeyUp, options);
     window.addEventListener('blur', UPSWING.releaseAll, options);
@@ -153,6 +167,17 @@ mergeInto(LibraryManager.library, {
         if (!UPSWING.onButton(e)) e.preventDefault();
       }, {signal: listening.signal, passive: false});
     }
+    // Heard after the handlers above, so the game finds the event's key
+    // already in its state when it wakes.
+    ['keydown', 'keyup', 'blur'].forEach(function (type) {
+      window.addEventListener(type, UPSWING.inputArrived, options);
+    });
+    document.addEventListener('visibilitychange', UPSWING.inputArrived, options);
+    if (stage) {
+      ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'].forEach(function (type) {
+        stage.addEventListener(type, UPSWING.inputArrived, options);
+      });
+    }
   },
 
   upswing_open_canvas__deps: ['$UPSWING'],
@@ -174,6 +199,7 @@ mergeInto(LibraryManager.library, {
       UPSWING.picture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4), 640, 480);
     }
     UPSWING.context.putImageData(UPSWING.picture, 0, 0, 0, first, 640, count);
+    UPSWING.drawn = true;
     if (Module['onShown']) Module['onShown'](first, count);
   },
 
@@ -197,23 +223,46 @@ mergeInto(LibraryManager.library, {
   // message, never straight from the timer: a timer set from a timer's own
   // callback is held to 4 ms or more once they nest, and every sleep would
   // nest in the last.
+  //
+  // A short sleep (a key poll) with nothing drawn and no input since the
+  // last one is idle: the game is only waiting for a key, which can come
+  // only with an input event, so the sleep lasts until the next one, or at
+  // most IDLE_WAIT_MS, and the page wakes ten times a second instead of 700.
+  // Animation frames would not do for that bound: asking for them keeps the
+  // browser making frames, which costs a tenth of a core by itself. It is
+  // still the same sleep to the game: at least as long, its clock true time.
   upswing_sleep__deps: ['$UPSWING'],
   upswing_sleep: function (ms) {
+    var idle = ms < 4 && !UPSWING.drawn && !UPSWING.input;
+    UPSWING.drawn = false;
+    UPSWING.input = false;
     Asyncify.handleSleep(function (wakeUp) {
       var due = performance.now() + ms;
       var channel = new MessageChannel();
+      var timer = 0;
       channel.port1.onmessage = function () {
         if (performance.now() < due) {
           channel.port2.postMessage(0);
           return;
         }
         channel.port1.close();
+        clearTimeout(timer);
+        UPSWING.onInput = null;
         if (Module['onSlept']) Module['onSlept'](ms);
         wakeUp();
       };
-      // Short sleeps (the 1 ms key polls) take the timer alone: messaging
-      // through a whole millisecond would keep a core busy at every prompt.
-      setTimeout(function () { channel.port2.postMessage(0); }, ms >= 4 ? ms - 1 : ms);
+      var wake = function () {
+        UPSWING.onInput = null;
+        channel.port2.postMessage(0);
+      };
+      if (idle) {
+        UPSWING.onInput = wake;
+        timer = setTimeout(wake, UPSWING.IDLE_WAIT_MS);
+        return;
+      }
+      // Short sleeps take the timer alone: messaging through a whole
+      // millisecond would keep a core busy.
+      timer = setTimeout(function () { channel.port2.postMessage(0); }, ms >= 4 ? ms - 1 : ms);
     });
   },
 
