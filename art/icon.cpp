@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -158,6 +159,25 @@ void draw_icon(int size, std::uint8_t* rgba) {
       out[1] = a > 0 ? to_byte(g / a) : 0;
       out[2] = a > 0 ? to_byte(b / a) : 0;
       out[3] = to_byte(a / SAMPLES * 255);
+    }
+  }
+}
+
+void draw_maskable_icon(int size, std::uint8_t* rgba) {
+  // The tile's rounded corners at 5/8 of the side stay inside that circle.
+  const int inner = std::max(16, size * 5 / 8);
+  const int offset = (size - inner) / 2;
+  std::vector<std::uint8_t> tile(static_cast<std::size_t>(inner) * inner * 4);
+  draw_icon(inner, tile.data());
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      std::uint8_t* out = rgba + (static_cast<std::size_t>(y) * size + x) * 4;
+      const int tx = x - offset, ty = y - offset;
+      const bool on_tile = tx >= 0 && ty >= 0 && tx < inner && ty < inner;
+      const std::uint8_t* in =
+          on_tile ? &tile[(static_cast<std::size_t>(ty) * inner + tx) * 4] : nullptr;
+      for (int c = 0; c < 3; ++c) out[c] = in ? static_cast<std::uint8_t>(in[c] * in[3] / 255) : 0;
+      out[3] = 255;  // over black
     }
   }
 }

@@ -1,37 +1,161 @@
-// The page around the game: starts the module on the canvas, keeps the canvas
-// at a whole number of device pixels per game pixel, offers full screen, and
-// when the game's main returns shows the end (with the exit status in
-// body[data-exit-status]) and starts a fresh module on a key or a tap.
+// The page around the game: starts the module on the canvas, fits the canvas
+// to the screen's safe area (a whole number of device pixels per game pixel
+// where that fills the screen well), puts the full-screen button and the
+// hints only where they cover no game pixel, keeps the screen awake while a
+// game runs, and when the game's main returns shows the end (with the exit
+// status in body[data-exit-status]) and starts a fresh module on a key, a tap
+// or its button.
 'use strict';
 (function () {
   var WIDTH = 640;
   var HEIGHT = 480;
+  var BUTTON_ROOM = 48;      // the corner button, 40 px, and its 8 px from the edge
+  var WELL_FILLED = 0.8;     // of the limiting side: a whole scale below that is too small
   var stage = document.getElementById('stage');
   var canvas = document.getElementById('screen');
   var endedPanel = document.getElementById('ended');
+  var againButton = document.getElementById('again');
   var report = document.getElementById('report');
-  var fullScreenButton = document.getElementById('full-screen');
+  var cornerButton = document.getElementById('full-screen');
+  var hints = document.getElementById('hints');
+  var turnHint = document.getElementById('turn-hint');
+  var touchScreen = navigator.maxTouchPoints > 0;
   var compiled = null;  // the compiled module, kept for every later game
+  var wakeLock = null;  // the screen wake lock, or the promise of one, while a game runs
 
-  // Integer device pixels per pixel while the viewport has room for at least
-  // one; below that the browser's smooth scaling down.
+  // The stage's content box: the screen less its safe-area insets.
+  function safeArea() {
+    var style = getComputedStyle(stage);
+    var left = parseFloat(style.paddingLeft) || 0;
+    var top = parseFloat(style.paddingTop) || 0;
+    return {
+      left: left,
+      top: top,
+      width: stage.clientWidth - left - (parseFloat(style.paddingRight) || 0),
+      height: stage.clientHeight - top - (parseFloat(style.paddingBottom) || 0)
+    };
+  }
+
+  // The picture's size in device pixels: a whole number per game pixel while
+  // that fills at least 80 % of the limiting side. Below that, on a screen
+  // dense enough (2 device pixels per CSS px or more) that a column one
+  // device pixel wider than the next is not seen, it fills that side with
+  // nearest-neighbour scaling; with less than a device pixel per game pixel,
+  // the browser's smooth scaling down.
+  function pictureSize(area, ratio) {
+    var exact = Math.min(area.width / WIDTH, area.height / HEIGHT);
+    var whole = Math.min(Math.floor(area.width * ratio / WIDTH), Math.floor(area.height * ratio / HEIGHT));
+    if (whole >= 1 && (ratio < 2 || whole / ratio >= WELL_FILLED * exact)) {
+      return {width: WIDTH * whole, height: HEIGHT * whole, smooth: false};
+    }
+    var width = Math.floor(WIDTH * exact * ratio);
+    var height = Math.floor(HEIGHT * exact * ratio);
+    return {width: width, height: height, smooth: width < WIDTH};
+  }
+
   function fit() {
     var ratio = window.devicePixelRatio || 1;
-    var width = stage.clientWidth;
-    var height = stage.clientHeight;
-    var whole = Math.min(Math.floor(width * ratio / WIDTH), Math.floor(height * ratio / HEIGHT));
-    var scale = whole >= 1 ? whole / ratio : Math.min(width / WIDTH, height / HEIGHT);
-    canvas.style.width = WIDTH * scale + 'px';
-    canvas.style.height = HEIGHT * scale + 'px';
-    canvas.classList.toggle('smooth', whole < 1);
+    var area = safeArea();
+    var size = pictureSize(area, ratio);
+    var width = size.width / ratio;
+    var height = size.height / ratio;
+    // On whole device pixels, so that no column of the picture is split.
+    var left = Math.round((area.left + (area.width - width) / 2) * ratio) / ratio;
+    var top = Math.round((area.top + (area.height - height) / 2) * ratio) / ratio;
+    canvas.style.width = width + 'px';
+    canvas.style.height = height + 'px';
+    canvas.style.left = left + 'px';
+    canvas.style.top = top + 'px';
+    canvas.classList.toggle('smooth', size.smooth);
+    var margins = {
+      left: left - area.left,
+      right: area.left + area.width - (left + width),
+      bottom: area.top + area.height - (top + height)
+    };
+    placeCornerButton(margins);
+    placeHints(area, margins, top + height);
+  }
+
+  // The corner button stands where a margin holds it whole; where none does,
+  // it is not shown (Alt+Enter, and the ended panel's own button, remain).
+  function placeCornerButton(margins) {
+    var room = margins.right >= BUTTON_ROOM || margins.bottom >= BUTTON_ROOM;
+    cornerButton.hidden = !document.fullscreenEnabled || !room ||
+                          document.body.dataset.state === 'ended';
+  }
+
+  // On a touch screen, a line under the picture (or in the left margin) says
+  // that a touch is the Space key, and in portrait that the phone can be
+  // turned; shown only where the margin holds them.
+  function placeHints(area, margins, pictureBottom) {
+    turnHint.hidden = area.height <= area.width;
+    hints.hidden = !touchScreen;
+    if (hints.hidden) return;
+    hints.style.width = Math.max(0, area.width - 2 * BUTTON_ROOM) + 'px';
+    if (margins.bottom >= hints.offsetHeight + 16) {
+      hints.style.left = area.left + BUTTON_ROOM + 'px';
+      hints.style.top = pictureBottom + 8 + 'px';
+      return;
+    }
+    hints.style.width = Math.max(0, margins.left - 16) + 'px';
+    if (margins.left >= 120 && hints.offsetHeight <= area.height) {
+      hints.style.left = area.left + 8 + 'px';
+      hints.style.top = area.top + (area.height - hints.offsetHeight) / 2 + 'px';
+    } else {
+      hints.hidden = true;
+    }
+  }
+
+  // A new device-pixel ratio (another monitor, the browser's zoom) at the same
+  // CSS size gives no resize: a query on the current ratio hears of it.
+  function followPixelRatio() {
+    var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    query.addEventListener('change', function changed() {
+      query.removeEventListener('change', changed);
+      fit();
+      followPixelRatio();
+    });
   }
 
   function toggleFullScreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(function () {});
     } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().catch(function () {});
+      stage.requestFullscreen().then(lockLandscape, function () {});
     }
+  }
+
+  // A phone in full screen is held sideways where the browser lets a page
+  // say so.
+  function lockLandscape() {
+    if (!touchScreen || !screen.orientation || !screen.orientation.lock) return;
+    screen.orientation.lock('landscape').catch(function () {});
+  }
+
+  // The screen stays on while a game runs on a visible page. The browser
+  // lets the lock go when the page is hidden, so it is taken again on return;
+  // one granted after the game ended is let go at once.
+  function keepAwake() {
+    if (!navigator.wakeLock || wakeLock || document.hidden || document.body.dataset.state !== 'playing') return;
+    var asked = navigator.wakeLock.request('screen').then(function (lock) {
+      if (wakeLock !== asked) {
+        lock.release().catch(function () {});
+        return;
+      }
+      wakeLock = lock;
+      lock.addEventListener('release', function () {
+        if (wakeLock === lock) wakeLock = null;
+      });
+    }, function () {
+      if (wakeLock === asked) wakeLock = null;
+    });
+    wakeLock = asked;
+  }
+
+  function letSleep() {
+    var lock = wakeLock;
+    wakeLock = null;
+    if (lock && lock.release) lock.release().catch(function () {});
   }
 
   function showReport(text) {
@@ -49,38 +173,64 @@
   }
 
   // Played again by a fresh key press (not the repeat of a key still held
-  // from the game), a tap or the button. A press on the full-screen button
-  // (its icon is the usual target) only switches full screen.
+  // from the game), a tap or the button. Tab and Shift move the focus between
+  // the panel's buttons, and Enter or Space on a button is that button's; a
+  // press on a button (its icon is the usual target) is the button's alone.
   function awaitRestart() {
     var waiting = new AbortController();
     function again(event) {
-      if (event.type === 'keydown' && (event.repeat || event.altKey || event.ctrlKey || event.metaKey)) return;
+      if (event.type === 'keydown') {
+        if (event.repeat || event.altKey || event.ctrlKey || event.metaKey) return;
+        if (event.key === 'Tab' || event.key === 'Shift') return;
+        var onButton = event.target.closest && event.target.closest('button');
+        if (onButton && (event.key === 'Enter' || event.key === ' ')) return;
+      }
       event.preventDefault();
-      waiting.abort();
       start();
     }
     window.addEventListener('keydown', again, {signal: waiting.signal});
     stage.addEventListener('pointerdown', function (event) {
-      if (!event.target.closest('#full-screen')) again(event);
+      if (!event.target.closest('button')) again(event);
     }, {signal: waiting.signal});
+    return waiting;
   }
+
+  var restart = null;  // the listeners of the ended panel, while it is shown
 
   function ended(status) {
     canvas.style.cursor = '';
     endedPanel.hidden = false;
     setState('ended', status);
-    awaitRestart();
+    letSleep();
+    fit();
+    restart = awaitRestart();
+    // Said by a screen reader, and the keyboard's next Tab starts from it.
+    againButton.focus();
   }
 
   function failed(what) {
     console.error('UPSWING: ' + what);
     showReport(String(what));
     setState('failed', 1);
+    letSleep();
+  }
+
+  // The compiled module, streamed where the host names its type; a host that
+  // serves it as anything else (octet-stream) gets the bytes compiled whole.
+  function compile() {
+    return fetch('upswing.wasm').then(function (response) {
+      if (!response.ok) throw new Error('upswing.wasm: HTTP ' + response.status);
+      var type = (response.headers.get('content-type') || '').split(';')[0].trim();
+      if (type === 'application/wasm' && WebAssembly.compileStreaming) {
+        return WebAssembly.compileStreaming(response);
+      }
+      return response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+    });
   }
 
   // One compile for the page's whole life; each game gets a new instance.
   function instantiate(imports, receive) {
-    if (!compiled) compiled = WebAssembly.compileStreaming(fetch('upswing.wasm'));
+    if (!compiled) compiled = compile();
     compiled
       .then(function (module) { return WebAssembly.instantiate(module, imports); })
       .then(function (instance) { receive(instance); })
@@ -89,9 +239,14 @@
   }
 
   function start() {
+    if (restart) restart.abort();
+    restart = null;
     endedPanel.hidden = true;
     report.hidden = true;
     setState('playing');
+    if (document.activeElement && document.activeElement !== document.body) document.activeElement.blur();
+    fit();
+    keepAwake();
     var options = Object.assign({
       canvas: canvas,
       instantiateWasm: instantiate,
@@ -109,6 +264,12 @@
     createUpswing(options).catch(failed);
   }
 
+  // The site's files, kept by a service worker for play without a network.
+  function workOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('offline.js').catch(function () {});
+  }
+
   // A file dropped on the page would open in the game's place: the page
   // takes every drop, and does nothing with it.
   ['dragover', 'drop'].forEach(function (type) {
@@ -116,11 +277,15 @@
   });
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
-  if (document.fullscreenEnabled) {
-    fullScreenButton.addEventListener('click', toggleFullScreen);
-  } else {
-    fullScreenButton.hidden = true;
-  }
-  fit();
+  document.addEventListener('visibilitychange', keepAwake);
+  followPixelRatio();
+  document.querySelectorAll('.full-screen-toggle').forEach(function (button) {
+    button.addEventListener('click', toggleFullScreen);
+    if (!document.fullscreenEnabled) button.hidden = true;
+  });
+  againButton.addEventListener('click', function () {
+    if (document.body.dataset.state === 'ended') start();
+  });
+  workOffline();
   start();
 })();

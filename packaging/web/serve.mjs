@@ -20,9 +20,11 @@ const TYPES = {
 };
 
 // Serves `root` on 127.0.0.1:`port` (0: any free port). Resolves to the
-// server once it listens; `onRequest(path)` hears of every request.
-export function serve(root, port = 0, onRequest = null) {
+// server once it listens; `onRequest(path)` hears of every request. `types`
+// overrides the type of some extensions, as a host that knows fewer would.
+export function serve(root, port = 0, onRequest = null, types = {}) {
   const base = path.resolve(root);
+  const typeOf = (file) => types[path.extname(file)] || TYPES[path.extname(file)] || 'application/octet-stream';
   const server = http.createServer((request, response) => {
     let name;
     try {
@@ -44,7 +46,7 @@ export function serve(root, port = 0, onRequest = null) {
         return;
       }
       response.writeHead(200, {
-        'content-type': TYPES[path.extname(file)] || 'application/octet-stream',
+        'content-type': typeOf(file),
         'content-length': data.length,
         'cache-control': 'no-cache',
       });

@@ -18,6 +18,13 @@ async function title(s) {
   await s.waitForText(28, 38, 'UPSWING');
 }
 
+// The title drawn to its last line, still from then on.
+async function wholeTitle(s) {
+  await title(s);
+  await s.page.waitForFunction(() => upswingTest.textAt(50, 1, 80).includes('press [ SPACE ] to start'),
+                               null, { timeout: 10000, polling: 10 });
+}
+
 // From the title into stage 1, with Space held and released as a person would.
 async function startGame(s) {
   await title(s);
@@ -133,38 +140,111 @@ export const CASES = {
     expect(page.rendering === 'pixelated', `image-rendering: ${page.rendering}`);
   },
 
-  // Whole device pixels per pixel at every size with room for one, the
-  // browser's smoothing below that.
+  // The picture's size in device pixels at every kind of screen: whole
+  // device pixels per game pixel where that fills 80 % of the limiting side
+  // or the ratio is under 2, else that side filled by nearest neighbour; the
+  // browser's smoothing with less than a device pixel per game pixel. A
+  // change of the ratio alone (another monitor, zoom) fits it afresh.
   async scaling(s) {
-    const page = await s.open({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 3 });
-    await title(s);
     const sizes = [
-      [844, 390, 3, 2], [1920, 1080, 1, 2], [1300, 1000, 1, 2], [1279, 959, 1, 1], [800, 600, 2, 2],
-      [500, 400, 1, 0],
+      [844, 390, 3, 1280, 960], [1920, 1080, 1, 1280, 960], [1300, 1000, 1, 1280, 960],
+      [1279, 959, 1, 640, 480], [800, 600, 2, 1280, 960], [390, 844, 3, 1170, 877],
+      [1024, 768, 2, 1920, 1440], [1536, 864, 1.25, 1280, 960], [500, 400, 1, 0, 0],
     ];
-    for (const [width, height, ratio, whole] of sizes) {
-      if (ratio !== 3) {
-        await s.context.close().catch(() => {});
-        s.context = await s.browser.newContext({ viewport: { width, height }, deviceScaleFactor: ratio });
-        s.page = await s.context.newPage();
-        await s.page.goto(s.url);
+    const shown = () => s.page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      const box = canvas.getBoundingClientRect();
+      return { width: box.width * devicePixelRatio, height: box.height * devicePixelRatio,
+               smooth: getComputedStyle(canvas).imageRendering !== 'pixelated' };
+    });
+    const check = (got, [width, height, ratio, wantWidth, wantHeight]) => {
+      const at = `${width} x ${height} at ${ratio}`;
+      if (wantWidth === 0) {
+        expect(got.width < WIDTH && got.smooth, `${at}: ${got.width} px, smooth ${got.smooth}`);
+        return;
       }
-      const shown = await s.page.evaluate(() => {
-        const canvas = document.getElementById('screen');
-        const box = canvas.getBoundingClientRect();
-        return { width: box.width * devicePixelRatio, height: box.height * devicePixelRatio,
-                 smooth: getComputedStyle(canvas).imageRendering !== 'pixelated' };
-      });
-      if (whole > 0) {
-        // Layout keeps sizes in 1/64 CSS px, so a third of a pixel comes out a hair short.
-        expect(Math.abs(shown.width - WIDTH * whole) < 0.1 && Math.abs(shown.height - HEIGHT * whole) < 0.1,
-               `${width} x ${height} at ${ratio}: ${shown.width} x ${shown.height} device pixels, not ${whole}x`);
-        expect(!shown.smooth, `${width} x ${height} at ${ratio} is not pixelated`);
-      } else {
-        expect(shown.width < WIDTH && shown.smooth, `${width} x ${height}: ${shown.width} px, smooth ${shown.smooth}`);
-      }
+      // Layout keeps sizes in 1/64 CSS px, so a third of a pixel comes out a hair short.
+      expect(Math.abs(got.width - wantWidth) < 0.1 && Math.abs(got.height - wantHeight) < 0.1,
+             `${at}: ${got.width} x ${got.height} device pixels, not ${wantWidth} x ${wantHeight}`);
+      expect(!got.smooth, `${at} is not pixelated`);
+    };
+    await s.open();
+    for (const size of sizes) {
+      await s.visit({ viewport: { width: size[0], height: size[1] }, deviceScaleFactor: size[2] });
+      await title(s);
+      check(await shown(), size);
     }
-    void page;
+    // 1024 x 768 at 2 shows 3 device pixels per game pixel; at 1.5, 2.
+    // Chromium's emulated ratio changes what media queries match but sends
+    // their lists no change event, so the page's lists are kept and told as
+    // the browser tells them when a window moves to another monitor.
+    await s.visit({ viewport: { width: 1024, height: 768 }, deviceScaleFactor: 2 });
+    await s.page.addInitScript(() => {
+      const lists = [];
+      const matchMedia = window.matchMedia.bind(window);
+      window.matchMedia = (query) => {
+        const list = matchMedia(query);
+        lists.push(list);
+        return list;
+      };
+      window.ratioChanged = () => lists.forEach((list) => list.dispatchEvent(new Event('change')));
+    });
+    await s.page.reload();
+    await title(s);
+    check(await shown(), [1024, 768, 2, 1920, 1440]);
+    const cdp = await s.cdp();
+    await cdp.send('Emulation.setDeviceMetricsOverride', { width: 1024, height: 768, deviceScaleFactor: 1.5, mobile: false });
+    await s.page.evaluate(() => window.ratioChanged());
+    check(await shown(), [1024, 768, 1.5, 1280, 960]);
+  },
+
+  // What reaches the screen at the viewports of a desktop, a tablet and
+  // phones: the screenshot shows the whole picture, every game pixel, so no
+  // control stands over it; the controls stand on the screen; a touch screen
+  // says that a touch is Space, and in portrait that the phone can turn.
+  async screens(s) {
+    const screens = [
+      [1280, 1024, 1, false], [1024, 768, 2, false], [390, 844, 3, true], [844, 390, 3, false],
+      [320, 568, 2, false], [1536, 864, 1.25, false],
+    ];
+    await s.open();
+    for (const [width, height, ratio, touch] of screens) {
+      const at = `${width} x ${height} at ${ratio}${touch ? ' (touch)' : ''}`;
+      await s.visit({ viewport: { width, height }, deviceScaleFactor: ratio, hasTouch: touch });
+      await wholeTitle(s);
+      const seen = await s.screen();
+      expect(seen.compared.width === Math.round(width * ratio), `${at}: a screenshot ${seen.compared.width} px wide`);
+      expect(seen.compared.mismatches === 0, `${at}: ${seen.compared.mismatches} device pixels of the picture ` +
+             `(box ${JSON.stringify(seen.box)}) do not show it; the first: ${JSON.stringify(seen.compared.first)}`);
+      for (const c of seen.controls) {
+        const p = seen.picture;
+        const apart = c.right <= p.left || c.left >= p.right || c.bottom <= p.top || c.top >= p.bottom;
+        expect(apart, `${at}: #${c.id} (${c.left}, ${c.top})-(${c.right}, ${c.bottom}) covers the picture`);
+        expect(c.left >= 0 && c.top >= 0 && c.right <= width && c.bottom <= height, `${at}: #${c.id} is off the screen`);
+      }
+      const ids = seen.controls.map((c) => c.id);
+      expect(ids.includes('touch-hint') === touch, `${at}: the touch hint shown: ${ids.includes('touch-hint')}`);
+      expect(ids.includes('turn-hint') === (touch && height > width), `${at}: the turn hint shown: ${ids.includes('turn-hint')}`);
+    }
+  },
+
+  // A phone with a notch and rounded corners, held sideways: the picture,
+  // the button and the hints stay inside the safe area.
+  async safe(s) {
+    await s.open({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true });
+    const insets = { top: 0, left: 47, right: 47, bottom: 21 };
+    const cdp = await s.cdp();
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets });
+    await s.page.reload();
+    await wholeTitle(s);
+    // Where everything stands; the picture's pixels are the screens case's.
+    const seen = await s.screen();
+    for (const c of [{ id: 'screen', ...seen.picture }, ...seen.controls]) {
+      expect(c.left >= insets.left && c.right <= 844 - insets.right && c.bottom <= 390 - insets.bottom,
+             `#${c.id} (${c.left}, ${c.top})-(${c.right}, ${c.bottom}) leaves the safe area`);
+    }
+    const ids = seen.controls.map((c) => c.id);
+    expect(ids.includes('full-screen') && ids.includes('touch-hint'), `controls shown: ${ids}`);
   },
 
   // Space held at the title waits; released, stage 1 is drawn, and it is a
@@ -227,7 +307,7 @@ export const CASES = {
 
   // After the end a key plays again, without a reload: a fresh title that a
   // fresh Space starts, and the old game's listeners gone; a tap plays again,
-  // but not one on the full-screen button.
+  // but not one on the panel's full-screen button.
   async again(s) {
     await s.open();
     await title(s);
@@ -243,14 +323,14 @@ export const CASES = {
     await s.page.keyboard.down('Escape');
     await s.waitForState('ended');
     await s.page.keyboard.up('Escape');
-    // The full-screen button's icon is the button: a press on it switches
-    // full screen and leaves the game ended.
-    const icon = await s.page.locator('#full-screen svg').boundingBox();
-    await s.page.mouse.click(icon.x + icon.width / 2, icon.y + icon.height / 2);
+    // A press on the panel's full-screen button switches full screen and
+    // leaves the game ended.
+    const button = await s.page.locator('#ended-full-screen').boundingBox();
+    await s.page.mouse.click(button.x + button.width / 2, button.y + button.height / 2);
     await s.page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 });
     expect(await s.page.evaluate(() => document.body.dataset.state === 'ended'), 'a press on the full-screen icon played again');
     // A tap plays again too.
-    await s.page.mouse.click(400, 300);
+    await s.page.mouse.click(100, 100);
     await s.waitForState('playing');
     await title(s);
   },
@@ -411,18 +491,149 @@ export const CASES = {
     expect(seen.stages >= 10 && seen.games === seen.crashes + 1, `an odd record: ${JSON.stringify(seen)}`);
   },
 
+  // The ended panel on a small phone, for the keyboard and a screen reader:
+  // each line of it on one line; announced (a dialog, a live title, the focus
+  // on Play again); Tab and Shift+Tab move between its buttons and leave the
+  // game ended, Enter on the full-screen button is that button's alone, and
+  // Play again answers a bare click() as assistive technology presses it.
+  async panel(s) {
+    await s.open({ viewport: { width: 320, height: 568 }, deviceScaleFactor: 2 });
+    await title(s);
+    await s.page.keyboard.press('Escape');
+    await s.waitForState('ended');
+    const shown = await s.page.evaluate(() => {
+      const panel = document.getElementById('ended');
+      const lines = (element) => {
+        const range = document.createRange();
+        range.selectNodeContents(element);
+        return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+      };
+      const box = panel.getBoundingClientRect();
+      return {
+        role: panel.getAttribute('role'),
+        live: document.getElementById(panel.getAttribute('aria-labelledby')).getAttribute('aria-live'),
+        focus: document.activeElement.id,
+        lines: [...panel.querySelectorAll('p, button')].map((e) => [e.id, lines(e)]),
+        left: box.left,
+        right: box.right,
+      };
+    });
+    expect(shown.role === 'alertdialog' && ['assertive', 'polite'].includes(shown.live),
+           `the panel is role ${shown.role}, its title live ${shown.live}`);
+    expect(shown.focus === 'again', `the focus is on #${shown.focus}`);
+    expect(shown.left >= 0 && shown.right <= 320, `the panel spans ${shown.left}..${shown.right}`);
+    const wrapped = shown.lines.filter(([, n]) => n !== 1);
+    expect(wrapped.length === 0, `wrapped: ${JSON.stringify(wrapped)}`);
+    const focused = () => s.page.evaluate(() => document.activeElement.id);
+    const order = [];
+    await s.page.keyboard.press('Tab');
+    order.push(await focused());
+    await s.page.keyboard.press('Shift+Tab');
+    order.push(await focused());
+    expect(order.join() === 'ended-full-screen,again', `Tab, Shift+Tab went to ${order}`);
+    await s.page.keyboard.press('Tab');
+    await s.page.keyboard.press('Enter');
+    await s.page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 });
+    expect(await s.page.evaluate(() => document.body.dataset.state === 'ended'), 'Tab or Enter played again');
+    await s.page.evaluate(() => document.exitFullscreen());
+    await s.page.evaluate(() => document.getElementById('again').click());
+    await s.waitForState('playing');
+    await title(s);
+  },
+
+  // A host that serves the module as application/octet-stream, not
+  // application/wasm: the page compiles it all the same.
+  async octet(s) {
+    await s.open({ types: { '.wasm': 'application/octet-stream' } });
+    await title(s);
+  },
+
+  // After one visit the site plays with no network: a reload offline shows
+  // the title from the service worker's cache, named after the build.
+  async offline(s) {
+    await s.open();
+    await title(s);
+    await s.page.evaluate(() => navigator.serviceWorker.ready);
+    await s.page.waitForFunction(() => navigator.serviceWorker.controller !== null || location.reload());
+    const caches = await s.page.evaluate(() => caches.keys());
+    expect(caches.length === 1 && /^upswing-[0-9a-f]{16}$/.test(caches[0]), `caches: ${caches}`);
+    await s.context.setOffline(true);
+    s.expectedConsole.push(/ERR_INTERNET_DISCONNECTED/);
+    await s.page.reload();
+    await title(s);
+    await startGame(s);
+  },
+
+  // The screen is kept awake while a game runs on a visible page: asked for
+  // at the start, let go on the ended panel, asked for again by the next
+  // game and when the page comes back after the browser let it go.
+  async wake(s) {
+    await s.open({ hooks: { script: () => {
+      window.wakeCalls = [];
+      const lock = () => {
+        const listeners = [];
+        const sentinel = {
+          released: false,
+          addEventListener: (type, f) => { if (type === 'release') listeners.push(f); },
+          release: async () => {
+            if (!sentinel.released) window.wakeCalls.push('release');
+            sentinel.released = true;
+            listeners.forEach((f) => f());
+          },
+          lose: () => { sentinel.released = true; listeners.forEach((f) => f()); },
+        };
+        return sentinel;
+      };
+      Object.defineProperty(navigator, 'wakeLock', { value: {
+        request: async (type) => {
+          window.wakeCalls.push(`request ${type}`);
+          window.wakeLockHeld = lock();
+          return window.wakeLockHeld;
+        },
+      } });
+    } } });
+    const calls = () => s.page.evaluate(() => window.wakeCalls.join());
+    await title(s);
+    await s.page.waitForFunction(() => window.wakeCalls.length > 0);
+    expect(await calls() === 'request screen', `at the title: ${await calls()}`);
+    // Hidden, the browser lets the lock go; shown again, the page asks anew.
+    await s.page.evaluate(() => {
+      window.wakeLockHeld.lose();
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await s.page.waitForFunction(() => window.wakeCalls.length > 1);
+    expect(await calls() === 'request screen,request screen', `after coming back: ${await calls()}`);
+    await s.page.keyboard.press('Escape');
+    await s.waitForState('ended');
+    await s.page.waitForFunction(() => window.wakeCalls.length > 2);
+    expect(await calls() === 'request screen,request screen,release', `ended: ${await calls()}`);
+    await s.page.keyboard.press('KeyA');
+    await title(s);
+    await s.page.waitForFunction(() => window.wakeCalls.length > 3);
+    expect((await calls()).endsWith('release,request screen'), `played again: ${await calls()}`);
+  },
+
   // A page whose screen cannot open: the runtime error report on the page
-  // and in the console, status 1.
+  // (an alert, within a small phone's width) and in the console, status 1.
   async report(s) {
     s.expectedConsole.push(/^Aborting due to runtime error 1 \(illegal function call\)/);
-    await s.open({ hooks: { script: () => { window.upswingHooks = { canvas: null }; } } });
+    await s.open({ viewport: { width: 320, height: 568 }, deviceScaleFactor: 2,
+                   hooks: { script: () => { window.upswingHooks = { canvas: null }; } } });
     await s.waitForState('ended');
-    const shown = await s.page.evaluate(() => ({
-      status: document.body.dataset.exitStatus,
-      report: document.getElementById('report').textContent,
-      hidden: document.getElementById('report').hidden,
-    }));
+    const shown = await s.page.evaluate(() => {
+      const box = document.getElementById('report').getBoundingClientRect();
+      return {
+        status: document.body.dataset.exitStatus,
+        report: document.getElementById('report').textContent,
+        hidden: document.getElementById('report').hidden,
+        role: document.getElementById('report').getAttribute('role'),
+        left: box.left,
+        right: box.right,
+      };
+    });
     expect(shown.status === '1', `exit status ${shown.status}`);
+    expect(shown.role === 'alert' && shown.left >= 0 && shown.right <= 320,
+           `the report is role ${shown.role}, spans ${shown.left}..${shown.right} of 320 px`);
     expect(!shown.hidden && /^Aborting due to runtime error 1 \(illegal function call\) at line \d+ of game_flow::\(\)$/.test(shown.report),
            `report: "${shown.report}"`);
   },

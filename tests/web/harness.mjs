@@ -61,6 +61,39 @@ function pageTools({ font, colours }) {
     indexes() {
       return this.indexesOf(this.rgba());
     },
+    // A screenshot of the page (PNG, base64) against the game's picture: the
+    // box {left, top, width, height} of the picture in the screenshot's
+    // device pixels must show it scaled by nearest neighbour, pixel for
+    // pixel (a device pixel may show the game pixel under its neighbour:
+    // the browser rounds the picture's place and its sampling its own way).
+    async compareScreen(png, box) {
+      const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+      const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const context = canvas.getContext('2d', { willReadFrequently: true });
+      context.drawImage(image, 0, 0);
+      const shown = this.indexesOf(context.getImageData(0, 0, image.width, image.height).data);
+      const game = this.indexes();
+      const source = (at, origin, size, count) => (at - origin + 0.5) * count / size;
+      let mismatches = 0;
+      let first = null;
+      for (let y = box.top; y < box.top + box.height; y++) {
+        const sy = source(y, box.top, box.height, 480);
+        for (let x = box.left; x < box.left + box.width; x++) {
+          const sx = source(x, box.left, box.width, 640);
+          const want = (gx, gy) => game[Math.min(479, Math.max(0, Math.floor(gy))) * 640 +
+                                        Math.min(639, Math.max(0, Math.floor(gx)))];
+          const got = shown[y * image.width + x];
+          if (got === want(sx, sy)) continue;
+          const dx = 640 / box.width;
+          const dy = 480 / box.height;
+          if ([[-dx, 0], [dx, 0], [0, -dy], [0, dy]].some(([ex, ey]) => got === want(sx + ex, sy + ey))) continue;
+          mismatches++;
+          if (!first) first = { x, y, got, want: want(sx, sy) };
+        }
+      }
+      return { width: image.width, height: image.height, mismatches, first };
+    },
     textAt(row, column, length, picture = this.indexes()) {
       let text = '';
       for (let c = column; c < column + length; c++) text += this.cell(picture, row, c);
@@ -104,12 +137,20 @@ export class Session {
     this.expectedConsole = [];  // patterns of messages the case provokes
   }
 
-  async open({ viewport = { width: 800, height: 600 }, deviceScaleFactor = 1, hasTouch = false,
-               hooks = null } = {}) {
-    this.server = await serve(this.options.site);
+  async open({ hooks = null, types = {}, ...view } = {}) {
+    this.server = await serve(this.options.site, 0, null, types);
     this.url = address(this.server);
     const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
     this.browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args });
+    this.hooks = hooks;
+    return this.visit(view);
+  }
+
+  // The page loaded afresh in a new context (nothing kept from the last):
+  // a viewport of CSS px at a device-pixel ratio, with touch or without.
+  async visit({ viewport = { width: 800, height: 600 }, deviceScaleFactor = 1, hasTouch = false } = {}) {
+    if (this.context) await this.context.close().catch(() => {});
+    this.session = null;
     this.context = await this.browser.newContext({ viewport, deviceScaleFactor, hasTouch });
     this.page = await this.context.newPage();
     this.page.on('console', (message) => {
@@ -118,11 +159,16 @@ export class Session {
       this.problems.push(`console ${message.type()}: ${message.text()}`);
     });
     this.page.on('pageerror', (error) => this.problems.push(`page error: ${error.message}`));
-    this.page.on('request', (request) => this.requests.push(request.url()));
-    await this.page.addInitScript(pageTools, { font: readFont(this.options.font), colours: COLOURS });
-    if (hooks) await this.page.addInitScript(hooks.script, hooks.argument);
+    this.context.on('request', (request) => this.requests.push(request.url()));
+    await this.page.addInitScript(pageTools, { font: this.font(), colours: COLOURS });
+    if (this.hooks) await this.page.addInitScript(this.hooks.script, this.hooks.argument);
     await this.page.goto(this.url);
     return this.page;
+  }
+
+  font() {
+    if (!this.glyphs) this.glyphs = readFont(this.options.font);
+    return this.glyphs;
   }
 
   async close() {
@@ -164,6 +210,32 @@ export class Session {
       for (let x = 0; x < 640; x++) if (p[x] !== 15 || p[470 * 640 + x] !== 15) return false;
       return true;
     }, null, { timeout, polling: 5 });
+  }
+
+  // What reaches the screen at the title or a still picture: a screenshot
+  // in device pixels against the canvas's own picture, and where the picture
+  // and every control stand (device pixels).
+  async screen() {
+    const ratio = await this.page.evaluate(() => devicePixelRatio);
+    const layout = await this.page.evaluate(() => {
+      const box = (element) => {
+        const r = element.getBoundingClientRect();
+        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+      };
+      const visible = (element) => element.getClientRects().length > 0 &&
+                                   getComputedStyle(element).visibility !== 'hidden';
+      const controls = [...document.querySelectorAll('button, #hints p, #ended, #report')].filter(visible);
+      return { picture: box(document.getElementById('screen')),
+               controls: controls.map((element) => ({ id: element.id, ...box(element) })) };
+    });
+    const shot = await this.page.screenshot({ scale: 'device' });
+    const device = (v) => Math.round(v * ratio);
+    const p = layout.picture;
+    const box = { left: device(p.left), top: device(p.top), width: device(p.right) - device(p.left),
+                  height: device(p.bottom) - device(p.top) };
+    const compared = await this.page.evaluate(([png, b]) => upswingTest.compareScreen(png, b),
+                                              [shot.toString('base64'), box]);
+    return { ratio, box, compared, controls: layout.controls, picture: layout.picture };
   }
 
   async cdp() {
