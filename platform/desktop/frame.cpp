@@ -40,6 +40,7 @@ void wake_window() {
 }  // namespace
 
 int run(int (*game)(), const Backend& backend) {
+  system::open_standard_streams();
   Requests& asked = requests();
   std::condition_variable& changed = requests_changed();
   {

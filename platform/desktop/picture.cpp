@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/fit.h"
+
 namespace screen::desktop {
 namespace {
 
@@ -30,15 +32,17 @@ int first_line_of(int row, int height) { return (row * height + HEIGHT - 1) / HE
 
 Placement place_picture(int surface_width, int surface_height) {
   Placement p;
-  const int scale = std::min(surface_width / WIDTH, surface_height / HEIGHT);
-  if (scale >= 1) {
-    p.width = WIDTH * scale;
-    p.height = HEIGHT * scale;
-  } else {
-    // Smaller than the page: shrink to fit, the aspect kept.
-    p.width = std::min(surface_width, surface_height * WIDTH / HEIGHT);
-    p.height = p.width * HEIGHT / WIDTH;
+  if (surface_width >= WIDTH && surface_height >= HEIGHT) {
+    const core::Fit fit = core::fit(surface_width, surface_height);
+    p.width = WIDTH * fit.scale;
+    p.height = HEIGHT * fit.scale;
+    p.x = fit.x;
+    p.y = fit.y;
+    return p;
   }
+  // Smaller than the page: shrink to fit, the aspect kept.
+  p.width = std::min(surface_width, surface_height * WIDTH / HEIGHT);
+  p.height = p.width * HEIGHT / WIDTH;
   p.x = (surface_width - p.width) / 2;
   p.y = (surface_height - p.height) / 2;
   return p;

@@ -11,6 +11,11 @@
 
 namespace screen::desktop::system {
 
+// Opens any of standard input, output and error that is closed on the null
+// device, so that no connection or file the backend opens later takes its
+// number (a display connection on descriptor 2 would receive the report).
+void open_standard_streams();
+
 // The program's file name without its folder, in UTF-8: on a Unix system
 // the name it was started by (argv0, when main() registered one), on Windows
 // the module's own, from its UTF-16 path (argv[0] there is in the ANSI code

@@ -1,6 +1,7 @@
 // The program's name, its game thread's timer, its error output and its
 // sudden end on a Unix system.
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -10,6 +11,15 @@
 #include "desktop/system.h"
 
 namespace screen::desktop::system {
+
+void open_standard_streams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number, which is this one: those below it are open.
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened != fd && opened >= 0) close(opened);
+  }
+}
 
 // argv[0] is the name a user started us by; /proc/self/exe would resolve a
 // symlink to its target.

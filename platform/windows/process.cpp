@@ -10,6 +10,10 @@
 
 namespace screen::desktop::system {
 
+// A Windows program's standard handles may be absent, but the descriptors
+// the backend opens never take their numbers.
+void open_standard_streams() {}
+
 // From the UTF-16 path, so any name Explorer can show comes out whole.
 std::string program_name(const char*) {
   std::wstring path(MAX_PATH, L'\0');

@@ -169,13 +169,14 @@ def case_window(s):
     time.sleep(0.1)
     check(s.x.cursor()[2] == 0, "hidden again when it comes back over the window")
 
-    # Not resizable by the user: the size hints pin it, openbox offers no resize.
-    minw, minh, maxw, maxh = present(s.x.size_hints(w), "WM_NORMAL_HINTS")
-    check((minw, minh, maxw, maxh) == (W, H, W, H),
-          f"size hints pin 640 x 480 (min {minw}x{minh}, max {maxw}x{maxh})")
+    # Not resizable, yet maximisable: no size hints pinning 640 x 480 (window
+    # managers drop maximise for those), and any resize is undone.
+    hints = s.x.size_hints(w)
+    check(hints is None or hints[:2] == (None, None) and hints[2:] == (None, None),
+          f"no size hints pin the window ({hints})")
     allowed = present(s.x.atoms(w, "_NET_WM_ALLOWED_ACTIONS"), "_NET_WM_ALLOWED_ACTIONS")
     log("allowed actions:", " ".join(allowed))
-    check("_NET_WM_ACTION_RESIZE" not in allowed, "the window manager offers no resize")
+    check("_NET_WM_ACTION_MAXIMIZE_HORZ" in allowed, "the window manager offers maximise")
     s.x.moveresize(w, x, y, 800, 600)  # a pager's resize request
     s.x.resize(w, 900, 700)  # a plain client's request
     time.sleep(0.4)
@@ -452,28 +453,19 @@ def check_play_picture(s, pic, stage_pic):
 
 
 def case_maximise(s):
-    """openbox offers no maximise for a window of fixed size: the request
-    must leave the window as it is, picture and game intact."""
+    """The maximise box asks for the whole display: full screen, showing the
+    picture as Alt+Enter does, and Alt+Enter goes back to the 640 x 480
+    window, picture and game intact."""
     s.start_desktop()
     s.start_game()
     allowed = present(s.x.atoms(s.window, "_NET_WM_ALLOWED_ACTIONS"), "_NET_WM_ALLOWED_ACTIONS")
-    log("maximise offered by openbox:", "_NET_WM_ACTION_MAXIMIZE_HORZ" in allowed)
-    before = s.geom()
+    check("_NET_WM_ACTION_MAXIMIZE_HORZ" in allowed, "openbox offers maximise")
     s.x.net_state(s.window, "add", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")
-    time.sleep(0.5)
-    state, after = s.net_state(), s.geom()
-    log(f"after the maximise request: state {sorted(state)}, geometry {after}")
-    if "_NET_WM_STATE_FULLSCREEN" in state:
-        unscaled = unscale(s.grab_screen())
-        check(unscaled.rgb == s.expected_title_rgb(), "full screen shows the title")
-    else:
-        check(after == before, "refused: the window keeps its size and place")
-        check_still_title(s, "after the maximise request")
-    s.x.net_state(s.window, "remove", "_NET_WM_STATE_MAXIMIZED_VERT",
-                  "_NET_WM_STATE_MAXIMIZED_HORZ")
-    time.sleep(0.3)
-    check(windowed(s), "back to (or still) the 640 x 480 window")
-    check_still_title(s, "after the maximise is undone")
+    wait_until(lambda: fullscreen_on(s), 3, 0.02, "full screen after the maximise request")
+    s.wait_picture(scaled_fullscreen(s.expected_title_rgb()), 3,
+                   "the title scaled 2 x 2 over the whole screen", screen=True)
+    toggle(s, False)
+    s.wait_picture(s.expected_title_rgb(), 3, "the title back in the window")
     s.start_play()
     s.quit_with_esc_held()
 

@@ -369,7 +369,8 @@ def cmd_deb_contents(args):
     depends = run(["dpkg-deb", "--field", deb, "Depends"]).stdout
     # dpkg-shlibdeps computes this from the binary's own needs: the C++
     # runtime too, unless it is linked in.
-    expect("libsdl2-2.0-0" in depends, "the .deb does not depend on libsdl2-2.0-0")
+    expect("libxcb1" in depends, "the .deb does not depend on libxcb1")
+    expect("libsdl2" not in depends, "the .deb depends on SDL2, which its program never loads")
     shared_runtime = "libstdc++6" in depends
     expect(shared_runtime != args.static_runtime,
            "Depends %s libstdc++6 with the C++ runtime %s" % (
