@@ -9,7 +9,7 @@ import shutil
 import socket
 import time
 
-from session import H, W, WHITE, Skipped, check_report
+from session import H, W, WHITE, Skipped, check_report, scaled_fullscreen
 from harness import check, differences, log, wait_until  # tests/ is on the path
 
 def bare_desktop(s, screens=None, server_args=()):
@@ -222,6 +222,95 @@ def case_wayland_no_seat(s):
     s.start_game(env=dict(env, DISPLAY=s.env["DISPLAY"], SDL_VIDEODRIVER="wayland"))
     s.tap("Escape")
     check(s.wait_exit(3) == 0, "beside X11, the program runs there and ends on Esc")
+
+
+def case_hostile_clients(s):
+    """Client messages any other client may send the window: drag-and-drop
+    naming windows that do not exist, types and protocols nobody interned,
+    and a flood of them. The game runs on, its picture intact, and nothing
+    reaches stderr (an X error there would have ended it)."""
+    from Xlib import display as xdisplay
+    from Xlib.protocol import event
+    s.start_desktop()
+    s.start_game()
+    d = xdisplay.Display(s.env["DISPLAY"])
+    target = d.create_resource_object("window", s.window)
+    gone = d.screen().root.create_window(0, 0, 1, 1, 0, 0)
+    gone.destroy()
+    d.sync()
+    atom = d.intern_atom
+    never = 0x1FFFFFFF  # no atom: the server has not that many
+    messages = [  # (what, type, data)
+        ("XdndPosition naming a missing window", atom("XdndPosition"),
+         [gone.id, 0, (100 << 16) | 100, 0, atom("XdndActionCopy")]),
+        ("XdndDrop from a missing window", atom("XdndDrop"), [gone.id, 0, 0, 0, 0]),
+        ("XdndEnter naming unknown types", atom("XdndEnter"), [gone.id, 5 << 24, never, never, 0]),
+        ("a type nobody interned", never, [1, 2, 3, 4, 5]),
+        ("WM_PROTOCOLS naming an unknown protocol", atom("WM_PROTOCOLS"), [never, 0, 0, 0, 0]),
+        ("_NET_WM_STATE naming unknown states", atom("_NET_WM_STATE"), [1, never, never, 0, 0]),
+    ]
+
+    def send(kind, data):
+        target.send_event(event.ClientMessage(window=target, client_type=kind, data=(32, data)))
+
+    try:
+        for what, kind, data in messages:
+            send(kind, data)
+            d.sync()
+            time.sleep(0.1)
+            check(s.alive() and s.game.stderr() == b"", f"after {what}: running, stderr "
+                  f"{s.game.stderr()[-300:]!r}")
+        for i in range(20000):
+            send(*messages[i % len(messages)][1:])
+        d.sync()
+    finally:
+        d.close()
+    s.wait_picture(s.expected_title_rgb(), 10, "the title after 20000 hostile messages")
+    s.start_play()
+    s.quit_with_esc_held()
+    check(s.game.stderr() == b"", f"nothing on stderr ({s.game.stderr()[-300:]!r})")
+
+
+def case_no_dbus_autolaunch(s):
+    """No session bus named in the environment: the program starts none (a
+    dbus-launch first on PATH is never run) and writes nothing under HOME."""
+    s.start_desktop()
+    home = os.path.join(s.tmp, "home")
+    tools = os.path.join(s.tmp, "tools")
+    os.mkdir(home)
+    os.mkdir(tools)
+    called = os.path.join(s.tmp, "dbus-launch-called")
+    for name in ("dbus-launch", "dbus-daemon"):
+        fake = os.path.join(tools, name)
+        with open(fake, "w") as f:
+            f.write(f"#!/bin/sh\ntouch '{called}'\nexit 1\n")
+        os.chmod(fake, 0o755)
+    env = {k: v for k, v in s.env.items() if k != "DBUS_SESSION_BUS_ADDRESS"}
+    env.update(HOME=home, PATH=tools + os.pathsep + env.get("PATH", "/usr/bin:/bin"))
+    s.start_game(env=env)
+    s.start_play()
+    s.quit_with_esc_held()
+    check(not os.path.exists(called), "dbus-launch (or dbus-daemon) was run")
+    written = [os.path.join(root, f) for root, dirs, files in os.walk(home) for f in dirs + files]
+    check(not written, f"written under HOME: {written}")
+
+
+def case_sixteen_bits(s):
+    """A 16-bit screen (5-6-5 pixels): the title and a stage as the palette
+    shows at that depth, in the window and in full screen under openbox."""
+    from harness.x import as_565
+    s.desktop.screens = [(1280, 1024, 16)]
+    s.start_desktop()
+    s.start_game(wait_title=False)
+    title = as_565(s.expected_title_rgb())
+    s.wait_picture(title, 10, "the title in 5-6-5 colours")
+    s.combo("Alt_L", "Return")
+    s.wait_picture(as_565(scaled_fullscreen(s.expected_title_rgb())), 5,
+                   "the title scaled 2 x 2 in full screen", screen=True)
+    s.combo("Alt_L", "Return")
+    s.wait_picture(title, 5, "the title back in the window")
+    s.tap("Escape")
+    check(s.wait_exit(3) == 0, "Esc on the title ends the program with status 0")
 
 
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}

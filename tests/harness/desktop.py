@@ -59,8 +59,9 @@ class Desktop:
     def start_xvfb(self):
         """Xvfb on the first free display number, which it reports through
         -displayfd; sets DISPLAY in self.env."""
+        # (width, height) at 24 bits a pixel, or (width, height, depth)
         screens = [a for i, size in enumerate(self.screens)
-                   for a in ("-screen", str(i), "%dx%dx24" % size)]
+                   for a in ("-screen", str(i), "%dx%dx%d" % (tuple(size) + (24,))[:3])]
         read_end, write_end = os.pipe()
         self.xvfb = Process(
             "xvfb", ["Xvfb", "-displayfd", str(write_end)] + screens +

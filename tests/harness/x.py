@@ -25,6 +25,30 @@ _ROOT_MASK = X.SubstructureRedirectMask | X.SubstructureNotifyMask
 _FROM_PAGER = 2  # source indication in EWMH requests
 
 
+def widen_565(r, g, b):
+    """A 5-6-5 pixel's channels as 8-bit values, the top bits repeated below."""
+    return (r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2)
+
+
+def as_565(rgb):
+    """8-bit RGB bytes as a 16-bit screen shows them: each channel cut to
+    its top 5 or 6 bits, then widened as rgb_of_565 reads them back."""
+    out = bytearray(len(rgb))
+    for i in range(0, len(rgb), 3):
+        out[i:i + 3] = bytes(widen_565(rgb[i] >> 3, rgb[i + 1] >> 2, rgb[i + 2] >> 3))
+    return bytes(out)
+
+
+def rgb_of_565(data, pixels):
+    """A 16-bit ZPixmap (5-6-5, least significant byte first) as RGB bytes."""
+    check(len(data) >= 2 * pixels, "a 16-bit picture of 2 bytes a pixel")
+    rgb = bytearray(3 * pixels)
+    for i in range(pixels):
+        v = data[2 * i] | data[2 * i + 1] << 8
+        rgb[3 * i:3 * i + 3] = bytes(widen_565(v >> 11, v >> 5 & 63, v & 31))
+    return bytes(rgb)
+
+
 class XClient:
     def __init__(self, name):
         self.d = display.Display(name)
@@ -184,8 +208,10 @@ class XClient:
         except error.XError:
             return None
         data = image.data
+        if image.depth == 16:
+            return Picture(width, height, rgb_of_565(data, width * height))
         check(image.depth == 24 and len(data) == 4 * width * height,
-              "the harness reads 24-bit pictures of 4 bytes a pixel")
+              "the harness reads 24-bit pictures of 4 bytes a pixel, or 16-bit ones")
         # TrueColor, 8 bits a channel, least significant byte first: B G R x.
         rgb = bytearray(3 * width * height)
         rgb[0::3], rgb[1::3], rgb[2::3] = data[2::4], data[1::4], data[0::4]

@@ -8,6 +8,9 @@ Suites (one CTest test each):
   window      no window manager: the class, the 640 x 480 client area
               centred, the icon, and the server's auto-repeat queuing one key
               a repeat;
+  layouts     keyboards set up before the start (Caps Lock and Esc swapped,
+              Space given another keysym, German and French layouts): held
+              keys by their physical key, typed keys the layout's;
   display_lost  the X server killed under the running probe: it ends at once
               with status 1 rather than hanging.
 
@@ -129,6 +132,61 @@ def suite_window(tools):
         check((status, stderr) == (0, ""), "the probe ended with %d, stderr %r" % (status, stderr))
 
 
+# Keyboards set up before the start as players set them: (what, commands,
+# [(X keycode tapped, the keys it queues)], X keycodes that must hold their
+# physical key, the keycode that types q there). X keycodes are the kernel's
+# codes + 8: 9 Esc, 66 Caps Lock, 65 Space, 29 the US Y, 52 the US Z, 20 the
+# US minus, 24 the US Q, 38 the US A, 10 the US 1. (The harness's keysym
+# lookup keeps the layout it connected with, so keys go by keycode here.)
+LAYOUTS = [
+    ("caps:swapescape", [["setxkbmap", "-option", "caps:swapescape"]],
+     [(66, ["27"]), (9, [])], [9], 24),
+    ("Space typing Control_L", [["xmodmap", "-e", "keycode 65 = Control_L"]], [(65, [])], [65],
+     24),
+    ("de", [["setxkbmap", "de"]], [(29, ["122"]), (52, ["121"]), (20, ["225"])], [65], 24),
+    ("fr", [["setxkbmap", "fr"]], [(24, ["97"]), (10, ["38"])], [], 38),
+]
+
+
+def held_shown(x, window, keycode):
+    """Whether the probe's panel shows the key of this X keycode held (its
+    scan code is the kernel's code for the main block)."""
+    code = keycode - 8
+    pic = x.grab(window, 512 + (code % 16) * 8, 336 + (code // 16) * 8, 1, 1)
+    return pic is not None and pic.at(0, 0) == (255, 255, 255)
+
+
+def suite_layouts(tools):
+    with Desktop() as desktop:
+        x = desktop.x
+        for what, commands, taps, held, q in LAYOUTS:
+            subprocess.run(["setxkbmap", "-layout", "us", "-option", ""], env=desktop.env,
+                           check=True, timeout=10)
+            for command in commands:
+                subprocess.run(command, env=desktop.env, check=True, timeout=10)
+            probe = Probe(desktop, tools.probe)
+            x.focus(probe.window)
+            for keycode, keys in taps:
+                x.press("#%d" % keycode)
+                taken = probe.take(x)
+                check(taken == keys, "%s: keycode %d queued %r, expected %r" % (
+                    what, keycode, taken, keys))
+            for keycode in held:
+                x.down("#%d" % keycode)
+                wait_for(lambda: held_shown(x, probe.window, keycode),
+                         "%s: keycode %d held as its physical key" % (what, keycode))
+                x.up("#%d" % keycode)
+                wait_for(lambda: not held_shown(x, probe.window, keycode),
+                         "%s: keycode %d let go of" % (what, keycode))
+                probe.take(x)  # what it typed, if the layout types anything there
+            x.press("#%d" % q)
+            check(probe.take(x) == ["113"], "%s: q taken" % what)
+            status, stderr = probe.finish()
+            check((status, stderr) == (0, ""), "%s: the probe ended with %d, stderr %r" % (
+                what, status, stderr))
+            print("ok  %s: physical keys held, the layout's keys typed" % what)
+
+
 def suite_display_lost(tools):
     with Desktop() as desktop:
         probe = Probe(desktop, tools.probe)
@@ -144,10 +202,11 @@ def suite_display_lost(tools):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("suite", choices=["window", "display_lost"])
+    parser.add_argument("suite", choices=["window", "layouts", "display_lost"])
     parser.add_argument("--probe", required=True)
     tools = parser.parse_args()
-    suite = {"window": suite_window, "display_lost": suite_display_lost}[tools.suite]
+    suite = {"window": suite_window, "layouts": suite_layouts,
+             "display_lost": suite_display_lost}[tools.suite]
     try:
         suite(tools)
     except Failure as failure:
