@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Measures the real game against the naive SDL baseline (and the raw-Xlib
-# floor) under a private Xvfb and prints one table, each goal marked met or not.
+# floor) under a private Xvfb and prints one table, each goal marked met or
+# not; where the build has the game on SDL too (upswing-sdl), a second table
+# holds the native backend to the floor and to the SDL build.
 #
 #   bench/run.sh [BUILD_DIR]
 #   bench/run.sh --table DIR     print the table again from an earlier run's raw lines
@@ -43,9 +45,16 @@ build=$(cd "$build" && pwd)
 targets=(upswing upswing_xmeasure naive_baseline floor_xlib)
 # The headless ten-stage benchmark, whatever its exact name: a target with
 # "game" and "bench" in it.
-game_bench_target=$(cmake --build "$build" --target help 2>/dev/null |
+build_targets=$(cmake --build "$build" --target help 2>/dev/null || true)
+game_bench_target=$(echo "$build_targets" |
   sed -n 's/^\([A-Za-z0-9_]*game[A-Za-z0-9_]*bench[A-Za-z0-9_]*\):.*/\1/p' | head -n1 || true)
 [[ -n $game_bench_target ]] && targets+=("$game_bench_target")
+# The same game on the SDL backend, where the build makes it (UPSWING_SDL).
+sdl_game=""
+if grep -q '^upswing-sdl:' <<<"$build_targets"; then
+  targets+=(upswing-sdl)
+  sdl_game=$build/app/upswing-sdl
+fi
 echo "building ${targets[*]}" >&2
 cmake --build "$build" -j2 --target "${targets[@]}" >"$out/build.log" 2>&1 || {
   cat "$out/build.log"
@@ -76,6 +85,7 @@ measure() {  # NAME BINARY: one program at a time, never two at once
     --log "$out/$name.log" -- "$bin" >"$out/$name.session" || true
 }
 measure upswing "$game"
+[[ -n $sdl_game ]] && measure sdl "$sdl_game"
 measure naive "$build/bench/x11/naive_baseline"
 measure floor "$build/bench/x11/floor_xlib"
 
@@ -193,6 +203,31 @@ row "  growth: first prompt -> ten retries / -> all $(get upswing session "rss w
 headless_ms=$(sed -n 's/.*median \([0-9.]*\) ms.*/\1/p' "$out/headless.txt" 2>/dev/null | head -n1)
 headless_ms=${headless_ms:--}
 row "ten-stage headless game, wall ms" "$headless_ms" "-" "-" "<= 50" "$(le "$headless_ms" 50)"
+
+# The native backend (upswing) against the same game on SDL and the floor.
+if [[ -s $out/sdl.session ]]; then
+  echo
+  echo '| native backend | upswing | upswing-sdl | floor | goal | goal met |'
+  echo '|---|---|---|---|---|---|'
+  native() { printf '| %s | %s | %s | %s | %s | %s |\n' "$@"; }
+  f_title=$(get floor startup startup title_median_ms) u_title=$(get upswing startup startup title_median_ms)
+  native "exec -> title, median ms" "$u_title" "$(get sdl startup startup title_median_ms)" "$f_title" \
+    "<= 1.5 x floor" "$(le "$(ratio "$u_title" "$f_title")" 1.5)"
+  f_rss=$(rss floor title)
+  native "RSS on the title, MB" "$(mb "$u_rt")" "$(mb "$(rss sdl title)")" "$(mb "$f_rss")" \
+    "<= 1.5 x floor" "$(le "$(ratio "$u_rt" "$f_rss")" 1.5)"
+  f_key=$(get floor session "latency probe=row" median_ms) u_key=$(get upswing session "latency probe=row" median_ms)
+  key_goal=$(if num "$f_key"; then awk -v f="$f_key" 'BEGIN { printf "%.2f", f + 0.5 }'; else echo -; fi)
+  native "key -> picture, ground row, median ms" "$u_key" "$(get sdl session "latency probe=row" median_ms)" "$f_key" \
+    "<= floor + 0.5" "$(le "$u_key" "$key_goal")"
+  s_idle=$(get sdl session "cpu during=idle" process_pct)
+  native "idle on the title, whole process, %" "$u_proc" "$s_idle" "$(get floor session "cpu during=idle" process_pct)" \
+    "<= upswing-sdl" "$(le "$u_proc" "$s_idle")"
+  f_mean=$(get floor session frames mean_ms)
+  period_ok=$(if num "$u_mean" && num "$f_mean"; then awk -v u="$u_mean" -v f="$f_mean" 'BEGIN { d = u - f; if (d < 0) d = -d; print (d <= f * 0.005) ? "met" : "NOT met" }'; else echo -; fi)
+  native "frame period, mean ms" "$u_mean" "$(get sdl session frames mean_ms)" "$f_mean" "= floor +- 0.5 %" "$period_ok"
+fi
+
 
 if [[ -s $out/headless.txt ]]; then
   echo
