@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """The Windows build's real programs under Wine, on the shared desktop
 harness (Xvfb with openbox): the end-to-end cases of tests/e2e where Wine
-must behave as Linux does, plus what only the Windows build can get wrong.
+must behave as Linux does, plus what only the Windows build can get wrong
+(the contract's cases run on the Windows build too: tests/contract).
 Each case starts its own desktop and its own copy of the Wine prefix that
 tests/wine/run.sh made (WINEPREFIX).
 
   wine_case.py CASE --wine emulator.sh --app upswing.exe --font wine_font.exe
-               --title wine_title.exe --probe wine_probe.exe
+               --title wine_title.exe
                --console-parent console_parent.exe --source <repository>
 """
 
@@ -21,15 +22,13 @@ sys.path.insert(0, os.path.join(here, "..", "e2e"))
 import run_case  # noqa: E402
 import session  # noqa: E402
 from harness import scaled_2x  # noqa: E402
-from session import H, W, check, log, rgb_of, wait_until  # noqa: E402
+from session import H, W, check, log, rgb_of  # noqa: E402
 
 # What a Windows program needs of the test's environment: the private prefix
 # and how Wine is to run in it.
 WINE_VARIABLES = ("WINEPREFIX", "WINEARCH", "WINEDEBUG", "WINEDLLOVERRIDES")
 # How long a new window is left alone before a case acts on it (see start_game).
 SETTLE_SECONDS = 1.0
-# The key the platform queues for the window's close button: 255 then "k".
-CLOSE_KEY = "255 107"
 
 
 def wine_output(args, *argv):
@@ -138,44 +137,6 @@ def case_scaled(s):
     check(code == 0, f"Esc typed on the title ends with status 0 (got {code})")
 
 
-class Probe:
-    """wine_probe.exe (the x11 tests' probe, built for Windows): prints each
-    key it takes, one line each, and a "q" ends it."""
-
-    def __init__(self, s):
-        self.s = s
-        self.process = s.spawn("probe", [s.args.probe])
-        self.window = s.desktop.wait_window(40, self.process, name="wine_probe")
-
-    def keys(self):
-        """The keys printed so far, after the probe's first line ("ready")."""
-        return [line.strip() for line in self.process.stdout().decode().splitlines()[1:]]
-
-    def wait_keys(self, expected, what, timeout=5):
-        wait_until(lambda: self.keys() == expected, timeout, 0.02,
-                   f"{what}: keys {expected} (have {self.keys()})")
-
-
-def case_close_keys(s):
-    """The close button queues its key and does not close; Alt+F4 does neither."""
-    s.start_desktop()
-    probe = Probe(s)
-    s.x.focus(probe.window)
-    s.tap("a")
-    probe.wait_keys(["97"], "a typed key reaches the program")
-    for n, how in enumerate(("wm", "direct"), 2):
-        run_case.close_request(s, how, probe.window)
-        probe.wait_keys(["97"] + [CLOSE_KEY] * (n - 1), f"the close request ({how})")
-        check(probe.process.alive() and s.x.exists(probe.window),
-              f"the close request ({how}) leaves the window open")
-    s.combo("Alt_L", "F4")
-    s.tap("b")
-    probe.wait_keys(["97", CLOSE_KEY, CLOSE_KEY, "98"], "Alt+F4 queues nothing")
-    check(probe.process.alive() and s.x.exists(probe.window), "Alt+F4 leaves the window open")
-    s.tap("q")
-    check(probe.process.wait(10) == 0, "the probe ends on q")
-
-
 def case_console(s):
     """--help and --version started from a console with no standard handles
     given (as Windows starts a GUI program from cmd.exe) reach that console,
@@ -199,7 +160,6 @@ CASES = {
     "window": case_window,
     "scaled": case_scaled,
     "console": case_console,
-    "close_keys": case_close_keys,
     # The e2e cases themselves, on upswing.exe.
     "no_display": run_case.case_no_display,
     "stage_crash": run_case.case_stage_crash,
@@ -215,7 +175,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("--seconds", type=float, default=90)
-    for a in ("wine", "app", "font", "title", "probe", "console-parent", "source"):
+    for a in ("wine", "app", "font", "title", "console-parent", "source"):
         parser.add_argument("--" + a, required=True)
     args = parser.parse_args()
     args.player = None
