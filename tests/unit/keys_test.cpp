@@ -1,5 +1,6 @@
-// The SDL backend's key translation: the set-1 table and what key presses
-// and typed text queue. Keys are named by USB usage (SDL's scan codes).
+// The shared key table every backend translates through: the set-1 codes and
+// what key presses and typed text queue. Keys are named by USB usage (SDL's
+// scan codes, which the browser's key codes map onto).
 #include <gtest/gtest.h>
 
 #include <string>
