@@ -28,8 +28,13 @@ void ending();
 int GAME_MAIN() {
   screen::seed_random(screen::clock_seconds());
 
-  // The only call that can fail. Its report names this line, which stays 32.
-  if (!screen::open_screen()) return SCREEN_RUNTIME_ERROR(screen::ERROR_ILLEGAL_FUNCTION_CALL, "");
+  // The only call that can fail. Its report names the line the game has
+  // always given this call, whatever this file's layout.
+  constexpr int OPEN_SCREEN_LINE = 32;
+  if (!screen::open_screen()) {
+    return screen::runtime_error(screen::ERROR_ILLEGAL_FUNCTION_CALL, OPEN_SCREEN_LINE,
+                                 __FILE_NAME__, "");
+  }
   screen::hide_pointer();
   draw_title();
   GAME.HI_SCORE = FIRST_HI_SCORE;

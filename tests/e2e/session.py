@@ -95,8 +95,8 @@ REPORT_RE = (rb"\r\nAborting due to runtime error 1 \(illegal function call\) "
 
 def check_report(source, code, out, err, why):
     """A screen that failed to open: status 1, nothing on stdout, and exactly
-    the runtime error report on stderr, naming the game's line that opens
-    the screen."""
+    the runtime error report on stderr, naming the line the game gives the
+    call that opens the screen (its OPEN_SCREEN_LINE)."""
     log(f"{why}: status {code}, stderr {err!r}, stdout {out!r}")
     check(code == 1, f"{why}: exit status 1 (got {code})")
     check(out == b"", f"{why}: nothing on stdout")
@@ -106,9 +106,10 @@ def check_report(source, code, out, err, why):
     path = os.path.join(source, "game", module + ".cpp")
     check(os.path.exists(path), f"{why}: the report names a game source file ({module})")
     with open(path) as f:
-        lines = f.read().split("\n")
-    check(0 < line <= len(lines) and "open_screen" in lines[line - 1],
-          f"{why}: line {line} of {module} is the call that opens the screen")
+        named = re.search(r"constexpr int OPEN_SCREEN_LINE = (\d+);\n\s*if \(!screen::open_screen\(\)\)",
+                          f.read())
+    check(named is not None and int(named.group(1)) == line,
+          f"{why}: line {line} is the one {module} gives the call that opens the screen")
 
 
 def read_text(font, pic, row, column, length):

@@ -318,8 +318,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, Ending,
                          ::testing::Values(std::string("c"), std::string("\x1b"),
                                            std::string{'\xFF', 'k'}));
 
-// The report is fixed text, its line number included: the call that opens
-// the screen stays on line 32 of game_flow.cpp.
+// The report is fixed text, its line number included: the game names the
+// call that opens the screen line 32 (game_flow.cpp's OPEN_SCREEN_LINE).
 TEST_F(GameFlow, AScreenThatCannotOpenGivesTheReportAndStatus1) {
 #ifdef __EMSCRIPTEN__
   GTEST_SKIP() << "under node, what wasm writes to stderr never reaches CaptureStderr's file";
