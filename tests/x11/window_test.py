@@ -190,6 +190,8 @@ def suite_layouts(tools):
 def suite_display_lost(tools):
     with Desktop() as desktop:
         probe = Probe(desktop, tools.probe)
+        # The icon comes once the first picture is up: the probe is running.
+        wait_for(lambda: desktop.x.cardinals(probe.window, "_NET_WM_ICON"), "the window icon")
         desktop.xvfb.kill()
         desktop.xvfb.wait(DEADLINE)
         gone = time.monotonic()
