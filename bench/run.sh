@@ -64,9 +64,9 @@ game=$build/app/upswing
 probe=$build/bench/x11/upswing_xmeasure
 
 # --- a private X server ------------------------------------------------------
-# The tests' harness starts it on a free display (Xvfb -displayfd) and prints
+# The desktop harness (tools/harness) starts it on a free display (Xvfb -displayfd) and prints
 # "DISPLAY PID"; it stops the server when its input closes (this script ends).
-coproc xserver { PYTHONPATH=$root/tests exec python3 -m harness --screen 1280x1024; }
+coproc xserver { PYTHONPATH=$root/tools exec python3 -m harness --screen 1280x1024; }
 read -r display xvfb_pid <&"${xserver[0]}" || true
 [[ -n ${xvfb_pid:-} ]] || { echo "the harness did not start an X server" >&2; exit 1; }
 cleanup() {

@@ -29,7 +29,7 @@ game=$windows/app/upswing.exe
 source "$root/tests/wine/prefix.sh"
 
 tmp=$(mktemp -d)
-coproc xserver { PYTHONPATH=$root/tests exec python3 -m harness --screen 1280x1024; }
+coproc xserver { PYTHONPATH=$root/tools exec python3 -m harness --screen 1280x1024; }
 read -r display xvfb_pid <&"${xserver[0]}" || true
 cleanup() {
   wine_prefix_stop

@@ -20,7 +20,7 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from harness import Desktop, Failure, check, log, rgb_of, scaled_2x, wait_until  # noqa: E402
 from harness.weston import BACKGROUND, Weston  # noqa: E402
 

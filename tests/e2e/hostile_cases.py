@@ -10,7 +10,7 @@ import socket
 import time
 
 from session import H, W, WHITE, Skipped, check_report, scaled_fullscreen
-from harness import check, differences, log, wait_until  # tests/ is on the path
+from harness import check, differences, log, wait_until  # tools/ is on the path (session.py)
 
 def bare_desktop(s, screens=None, server_args=()):
     """The case's X server without a window manager."""

@@ -12,7 +12,7 @@ import time
 from session import (ALL_CLEAR_MESSAGE, BLACK, GROUND, H, HI_SCORE_MESSAGE, RETRY_MESSAGES,
                      SCREEN_H, SCREEN_W, W, WHITE, YELLOW, Canvas, check_report, draw_messages,
                      read_text, run, scaled_fullscreen)
-from harness import Failure, Picture, check, differences, log, wait_until  # tests/ is on the path
+from harness import Failure, Picture, check, differences, log, wait_until  # tools/ is on the path (session.py)
 from harness.drop import DropSource
 import hostile_cases  # noqa: E402 (after session, which puts tests/ on the path)
 

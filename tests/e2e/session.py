@@ -13,7 +13,7 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from harness import Desktop, Failure, check, log, rgb_of, scaled_2x, wait_until  # noqa: E402
 
 SCREEN_W, SCREEN_H = 1280, 1024

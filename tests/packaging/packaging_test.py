@@ -479,7 +479,7 @@ def cmd_deb_install(args):
     before = package_status("upswing")
     for tool in ("Xvfb", "openbox"):
         need(tool)
-    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
     import harness
 
     deb, _ = package_paths(args.out, args.version)

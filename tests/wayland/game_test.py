@@ -15,7 +15,7 @@ import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "e2e"))
-sys.path.insert(0, os.path.join(here, ".."))
+sys.path.insert(0, os.path.join(here, "..", "..", "tools"))
 import run_case  # noqa: E402
 import session  # noqa: E402
 from harness import Desktop, Failure, Picture, check, log, wait_until  # noqa: E402

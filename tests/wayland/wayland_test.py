@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The Wayland display on a real compositor: weston nested in the tests'
-own Xvfb (tests/harness/weston.py), the probe (probe.cpp) on it, typed at
+own Xvfb (tools/harness/weston.py), the probe (probe.cpp) on it, typed at
 and clicked through XTest, looked at through weston's output window.
 
 Suites (one CTest test each):
@@ -34,7 +34,7 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from harness import Desktop, Failure, check, log, rgb_of, wait_until  # noqa: E402
 from harness.weston import Weston  # noqa: E402
 

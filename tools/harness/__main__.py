@@ -1,6 +1,6 @@
 """A private X server for programs outside Python (bench/run.sh):
 
-    python3 -m harness [--screen 1280x1024] [--wm]     (with tests/ on PYTHONPATH)
+    python3 -m harness [--screen 1280x1024] [--wm]     (with tools/ on PYTHONPATH)
 
 prints one line, "DISPLAY XVFB_PID" (":N 1234"), once the server is ready,
 then keeps it until its standard input closes or it is told to stop

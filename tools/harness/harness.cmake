@@ -1,5 +1,5 @@
 # The interpreter the desktop tests run on (UPSWING_DESKTOP_PYTHON): one that
-# has Debian's python3-xlib, through which tests/harness drives X. A Python
+# has Debian's python3-xlib, through which tools/harness drives X. A Python
 # put first on PATH by a version manager lacks the distribution's modules, so
 # the distribution's own interpreter is tried after it.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
