@@ -2,9 +2,18 @@
 // server.
 #include "linux/x11/keyboard.h"
 
-#define explicit explicit_  // xkb.h names a field with a C++ keyword
+// xkb.h names a field with a C++ keyword; clang warns of any macro that
+// hides a keyword, and here hiding it is the point.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
+#define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 #include <xkbcommon/xkbcommon-x11.h>
 
 #include <cstdlib>
