@@ -96,32 +96,21 @@ class LibdecorToplevel final : public Toplevel {
   static bool failed_;
 };
 
-// The reserved slots stay empty, as libdecor asks.
-libdecor_interface LibdecorToplevel::INTERFACE = {&LibdecorToplevel::on_error,
-                                                  nullptr,
-                                                  nullptr,
-                                                  nullptr,
-                                                  nullptr,
-                                                  nullptr,
-                                                  nullptr,
-                                                  nullptr,
-                                                  nullptr,
-                                                  nullptr,
-                                                  nullptr};
-libdecor_frame_interface LibdecorToplevel::FRAME = {&LibdecorToplevel::on_configure,
-                                                    &LibdecorToplevel::on_close,
-                                                    &LibdecorToplevel::on_commit,
-                                                    &LibdecorToplevel::on_dismiss_popup,
-                                                    nullptr,
-                                                    nullptr,
-                                                    nullptr,
-                                                    nullptr,
-                                                    nullptr,
-                                                    nullptr,
-                                                    nullptr,
-                                                    nullptr,
-                                                    nullptr,
-                                                    nullptr};
+// Filled in by name, every other slot (the reserved ones among them) left
+// empty, as libdecor asks.
+libdecor_interface LibdecorToplevel::INTERFACE = [] {
+  libdecor_interface callbacks{};
+  callbacks.error = &LibdecorToplevel::on_error;
+  return callbacks;
+}();
+libdecor_frame_interface LibdecorToplevel::FRAME = [] {
+  libdecor_frame_interface callbacks{};
+  callbacks.configure = &LibdecorToplevel::on_configure;
+  callbacks.close = &LibdecorToplevel::on_close;
+  callbacks.commit = &LibdecorToplevel::on_commit;
+  callbacks.dismiss_popup = &LibdecorToplevel::on_dismiss_popup;
+  return callbacks;
+}();
 bool LibdecorToplevel::failed_ = false;
 
 }  // namespace
