@@ -152,18 +152,28 @@ bool XDisplay::open(const Identity& who, const std::uint8_t* page) {
 }
 
 bool XDisplay::before_wait() {
-  // A reply read since the last dispatch (the shared memory's attachment)
-  // may have brought events along, which the socket no longer shows.
-  dispatch(false);
-  xcb_flush(x_->get());
+  // Events can reach XCB's queue without the socket showing them: brought
+  // along by a reply since the last dispatch, or read by the flush itself
+  // (XCB reads while it writes). Each round's events may send requests of
+  // their own, so until a flush brings no event, flush and handle again.
+  do {
+    xcb_flush(x_->get());
+  } while (handle_events(false) > 0);
   return x_->alive();
 }
 
 bool XDisplay::dispatch(bool readable) {
+  handle_events(readable);
+  return x_->alive();
+}
+
+int XDisplay::handle_events(bool read) {
+  int count = 0;
   for (;;) {
     xcb_generic_event_t* event =
-        readable ? xcb_poll_for_event(x_->get()) : xcb_poll_for_queued_event(x_->get());
+        read ? xcb_poll_for_event(x_->get()) : xcb_poll_for_queued_event(x_->get());
     if (event == nullptr) break;
+    ++count;
     // Once the window is up, the typed-key queue is all that allocates
     // here: a key typed as memory runs out is lost, not the program.
     try {
@@ -172,7 +182,7 @@ bool XDisplay::dispatch(bool readable) {
     }
     std::free(event);
   }
-  return x_->alive();
+  return count;
 }
 
 void XDisplay::handle(const xcb_generic_event_t& event) {

@@ -45,7 +45,6 @@ class XDisplay : public Display {
   void mouse(bool down);
   void focus(bool gained);
   void configured(int width, int height);
-  void check_size();
   void client_message(const xcb_client_message_event_t& event);
   void refuse_drop(const xcb_client_message_event_t& event);
   void state_changed();
