@@ -30,6 +30,20 @@ SKIPPED = 77
 DEADLINE = 10.0  # seconds any single expected change may take
 START_DEADLINE = 40.0  # a sanitized probe, or Wine's first window, starts slowly
 GATE = "Shift_R"  # held while the probe takes the queue (probe.h)
+# A window manager answers Alt+F4 with a close request of its own, which
+# reaches the program some time after the keys (through Wine, often more
+# than the 30 ms between typed keys); a player's next key comes later than
+# that, and a key typed before it arrives would make it the close button's.
+CLOSE_REQUEST_SETTLE = 0.5
+
+
+def type_keys(x, chords):
+    """Types the chords as a player would, giving Alt+F4's close request
+    time to arrive before the next key."""
+    for chord in chords:
+        x.type([chord])
+        if chord.endswith("+F4"):
+            time.sleep(CLOSE_REQUEST_SETTLE)
 # What each way of having no screen is, on the desktop: no desktop at all, a
 # display name with no server behind it, and the drivers that would "open"
 # without showing anything to anybody.
@@ -211,7 +225,7 @@ class Player:
         elif verb == "release":
             x.up(rest[0])
         elif verb == "type":
-            x.type(rest)
+            type_keys(x, rest)
         elif verb == "focus" and rest == ["away"]:
             self.activate(x.other_window())
         elif verb == "focus":
@@ -304,7 +318,7 @@ class WaylandPlayer(Player):
         elif verb == "release":
             x.up(rest[0])
         elif verb == "type":
-            x.type(rest)
+            type_keys(x, rest)
         elif verb == "close":
             # One way on Wayland: the title bar's close button (libdecor's,
             # the rightmost, 32 wide, the bar 24 high above the picture).
