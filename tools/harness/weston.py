@@ -71,7 +71,12 @@ class Weston:
         # weston follows the pointer from its entering the output window:
         # bring it in from the strip of screen to the right of the output
         # (the X server's screen is to be a little wider than the output).
+        # Not before the shell has painted its background: a pointer that
+        # came in earlier was lost (weston then sends no client a pointer
+        # event at all, however the pointer moves on).
         check(desktop.screen[0] > self.width, "the X screen is wider than weston's output")
+        wait_until(lambda: self.grab(0, 0, 1, 1).at(0, 0) == BACKGROUND, 20, 0.05,
+                   "weston's background on its output")
         desktop.x.motion(self.width + 1, 0)
         desktop.x.motion(0, 0)
 
