@@ -355,8 +355,10 @@ int main(int argc, char** argv) {
       }
     } else if (state != PRESSED && t - last_frame > (frames >= 320 ? 100 : 400)) {
       if (space_down) space(0);
-      if (frames >= 320) {
-        // The last stage: no new one follows, the frames just stop.
+      // The trail reached the right edge: the last stage, where no new one
+      // follows and the frames just stop. (The frame count alone misses
+      // frames shown between two of our reads on a slow machine.)
+      if (frames >= 320 || last.right_yellow >= W - 2) {
         ++cleared;
         printf("player: stage cleared (%d) after %d jumps, no stage follows\n", cleared, jumps);
         return cleared >= target ? 0 : 2;

@@ -192,7 +192,10 @@ class XClient:
         return found
 
     def focus_window(self):
-        return self.d.get_input_focus().focus.id
+        """The window with the input focus; None (0) or PointerRoot (1) come
+        as plain numbers, as a window manager leaves them between windows."""
+        focus = self.d.get_input_focus().focus
+        return focus if isinstance(focus, int) else focus.id
 
     # --- Pictures -----------------------------------------------------------------
 
