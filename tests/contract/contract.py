@@ -21,7 +21,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from harness import Desktop, Failure, check, log, rgb_of, scaled_2x, wait_until  # noqa: E402
+from harness import (Desktop, Failure, check, log, placed, rgb_of, scaled_2x,  # noqa: E402
+                     wait_until)
 from harness.weston import BACKGROUND, Weston  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480
@@ -296,7 +297,7 @@ class WaylandPlayer(Player):
         self.looks += 1
         what = f"look {self.looks}"
         if self.full:
-            want = placed(rgb_of(page), self.weston.width, self.weston.height)
+            want = placed(rgb_of(page), WIDTH, HEIGHT, self.weston.width, self.weston.height)
             try:
                 wait_until(lambda: self.weston.grab().rgb == want, DEADLINE, 0.05, what)
             except Failure:
@@ -355,19 +356,6 @@ class WaylandPlayer(Player):
         if page:
             wait_until(lambda: (self.weston.picture(self.at) or page) != page, DEADLINE, 0.05,
                        "the window gone")
-
-
-def placed(rgb, width, height):
-    """A width x height output showing the picture full screen: at the largest
-    whole scale that fits, centred, black around it."""
-    k = max(1, min(width // WIDTH, height // HEIGHT))
-    x, y = (width - WIDTH * k) // 2, (height - HEIGHT * k) // 2
-    rows = []
-    for gy in range(HEIGHT):
-        line = b"".join(rgb[3 * (gy * WIDTH + gx):3 * (gy * WIDTH + gx) + 3] * k
-                        for gx in range(WIDTH))
-        rows.append((bytes(3 * x) + line + bytes(3 * (width - x - WIDTH * k))) * k)
-    return bytes(3 * width * y) + b"".join(rows) + bytes(3 * width * (height - y - HEIGHT * k))
 
 
 def no_screen(world, report):

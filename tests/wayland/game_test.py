@@ -18,9 +18,9 @@ sys.path.insert(0, os.path.join(here, "..", "e2e"))
 sys.path.insert(0, os.path.join(here, "..", "..", "tools"))
 import run_case  # noqa: E402
 import session  # noqa: E402
-from harness import Desktop, Failure, Picture, check, log, wait_until  # noqa: E402
+from harness import Desktop, Failure, Picture, check, log, placed, wait_until  # noqa: E402
 from harness.weston import BACKGROUND, Weston  # noqa: E402
-from wayland_test import OUTPUTS, placed  # noqa: E402
+from wayland_test import OUTPUTS  # noqa: E402
 
 W, H = session.W, session.H
 
@@ -65,7 +65,7 @@ class WaylandSession(session.Session):
         self.grabs += 1
         if not screen:
             return self.weston.wait_blocks(self.at, expected_rgb, what, timeout)
-        want = placed(expected_rgb, self.weston.width, self.weston.height)
+        want = placed(expected_rgb, W, H, self.weston.width, self.weston.height)
         try:
             wait_until(lambda: self.weston.grab().rgb == want, timeout, 0.05, what)
         except Failure:

@@ -35,7 +35,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from harness import Desktop, Failure, check, log, rgb_of, wait_until  # noqa: E402
+from harness import Desktop, Failure, check, log, placed, rgb_of, wait_until  # noqa: E402
 from harness.weston import Weston  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480
@@ -104,24 +104,6 @@ class Probe:
         check(self.process.wait(DEADLINE) == 0, "q ends the probe with status 0")
 
 
-def fit(width, height):
-    """The largest whole scale at which the picture fits, and its place."""
-    k = max(1, min(width // WIDTH, height // HEIGHT))
-    return (width - WIDTH * k) // 2, (height - HEIGHT * k) // 2, k
-
-
-def placed(rgb, width, height):
-    """A whole output of width x height showing the picture as full screen
-    must: at the fitting scale, centred, black around it."""
-    x, y, k = fit(width, height)
-    rows = []
-    for gy in range(HEIGHT):
-        line = b"".join(rgb[3 * (gy * WIDTH + gx):3 * (gy * WIDTH + gx) + 3] * k
-                        for gx in range(WIDTH))
-        rows.append((bytes(3 * x) + line + bytes(3 * (width - x - WIDTH * k))) * k)
-    return bytes(3 * width * y) + b"".join(rows) + bytes(3 * width * (height - y - HEIGHT * k))
-
-
 def wait_output(weston, expected, what):
     def shows():
         return weston.grab().rgb == expected
@@ -154,7 +136,7 @@ def suite_picture(args):
         probe.check_quiet()
         for round_trip in (1, 2):
             desktop.x.press("Alt_L+Return")
-            wait_output(weston, placed(probe.rgb(), weston.width, weston.height),
+            wait_output(weston, placed(probe.rgb(), WIDTH, HEIGHT, weston.width, weston.height),
                         "full screen (%d)" % round_trip)
             desktop.x.press("Alt_L+Return")
             back = weston.locate(probe.rgb(), DEADLINE, what="the window again")
@@ -216,7 +198,7 @@ def suite_keys(args):
         probe.expect_lines(["255 107"], "the close button")
         check(probe.process.alive(), "the close button closes nothing")
         x.click(at[0] + WIDTH - 48, bar)
-        wait_output(weston, placed(probe.rgb(), weston.width, weston.height),
+        wait_output(weston, placed(probe.rgb(), WIDTH, HEIGHT, weston.width, weston.height),
                     "the maximise button: full screen")
         # weston gave the keyboard to the title bar, which full screen hides:
         # a click on the picture takes it back (and is the one button).

@@ -15,8 +15,9 @@ python3-xlib; everything else here is plain Python, so the display alone
 """
 from .checks import Failure, check, log, wait_until
 from .desktop import Desktop
-from .pictures import BLACK, INDEX_OF, PALETTE, Picture, differences, rgb_of, scaled_2x
+from .pictures import (BLACK, INDEX_OF, PALETTE, Picture, differences, placed, rgb_of,
+                       scaled_2x)
 from .processes import Process
 
 __all__ = ["BLACK", "Desktop", "Failure", "INDEX_OF", "PALETTE", "Picture", "Process",
-           "check", "differences", "log", "rgb_of", "scaled_2x", "wait_until"]
+           "check", "differences", "log", "placed", "rgb_of", "scaled_2x", "wait_until"]

@@ -80,3 +80,18 @@ def scaled_2x(rgb, width, height, screen_width, screen_height):
             bytes(side)
         rows.append(doubled * 2)
     return bar + b"".join(rows) + bar
+
+
+def placed(rgb, width, height, screen_width, screen_height):
+    """A width x height picture shown full screen on a screen of that many
+    device pixels: at the largest whole scale k that fits, every pixel a
+    k x k block, centred, black around it."""
+    k = max(1, min(screen_width // width, screen_height // height))
+    x, y = (screen_width - width * k) // 2, (screen_height - height * k) // 2
+    rows = []
+    for gy in range(height):
+        line = b"".join(rgb[3 * (gy * width + gx):3 * (gy * width + gx) + 3] * k
+                        for gx in range(width))
+        rows.append((bytes(3 * x) + line + bytes(3 * (screen_width - x - width * k))) * k)
+    return bytes(3 * screen_width * y) + b"".join(rows) + \
+        bytes(3 * screen_width * (screen_height - y - height * k))
