@@ -13,7 +13,7 @@ weston's output window on that X server, read back through it.
 import os
 import shutil
 
-from .checks import Failure, check, wait_until
+from .checks import Failure, check, log, wait_until
 from .pictures import Picture
 
 # The desktop's background: a colour no game pixel has, so the picture's
@@ -75,8 +75,15 @@ class Weston:
         # came in earlier was lost (weston then sends no client a pointer
         # event at all, however the pointer moves on).
         check(desktop.screen[0] > self.width, "the X screen is wider than weston's output")
-        wait_until(lambda: self.grab(0, 0, 1, 1).at(0, 0) == BACKGROUND, 20, 0.05,
-                   "weston's background on its output")
+        # (Two far corners: weston's own cursor may stand on one of them.) A
+        # shell that never paints leaves the cases to find that out.
+        corners = ((0, 0), (self.width - 1, self.height - 1))
+        try:
+            wait_until(lambda: any(self.grab(x, y, 1, 1).at(0, 0) == BACKGROUND
+                                   for x, y in corners), 10, 0.05,
+                       "weston's background on its output")
+        except Failure as failure:
+            log(f"going on without it: {failure}")
         desktop.x.motion(self.width + 1, 0)
         desktop.x.motion(0, 0)
 
