@@ -35,7 +35,7 @@ GATE = "Shift_R"  # held while the probe takes the queue (probe.h)
 # reaches the program some time after the keys (through Wine, often more
 # than the 30 ms between typed keys); a player's next key comes later than
 # that, and a key typed before it arrives would make it the close button's.
-CLOSE_REQUEST_SETTLE = 0.5
+CLOSE_REQUEST_SETTLE = 0.9  # within the 1 s the program gives an Alt+F4
 
 
 def type_keys(x, chords):
