@@ -126,7 +126,8 @@
   }
 
   // A phone in full screen is held sideways where the browser lets a page
-  // say so.
+  // say so. Leaving full screen lets the lock go by itself (the browser
+  // unlocks the orientation as it exits), so nothing here unlocks it.
   function lockLandscape() {
     if (!touchScreen || !screen.orientation || !screen.orientation.lock) return;
     screen.orientation.lock('landscape').catch(function () {});

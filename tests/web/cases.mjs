@@ -613,6 +613,64 @@ export const CASES = {
     expect((await calls()).endsWith('release,request screen'), `played again: ${await calls()}`);
   },
 
+  // Full screen on a touch screen asks the browser to hold it sideways,
+  // once and only once the page is full screen (a phone's browser grants it
+  // only then); a desktop without touch is not asked. A refusal, as a
+  // desktop browser on a touch laptop gives, shows nothing and the game goes
+  // on. The lock is a stub that records its calls; the browser lets a lock
+  // go by itself when full screen ends, so nothing more is asked of it.
+  async orientation(s) {
+    const screens = [
+      // viewport, ratio, touch, a phone's browser, how full screen is asked, the lock granted
+      [390, 844, 3, true, true, 'button', true],
+      [1366, 768, 1, true, false, 'Alt+Enter', false],
+      [1920, 1080, 1, false, false, 'button', false],
+    ];
+    await s.open({ hooks: { script: () => {
+      window.orientationCalls = [];
+      const answer = () => (window.lockRefused
+        ? Promise.reject(new DOMException('screen.orientation.lock() is not available on this device.',
+                                          'NotSupportedError'))
+        : Promise.resolve());
+      Object.defineProperty(screen.orientation, 'lock', { value: (orientation) => {
+        window.orientationCalls.push(`lock ${orientation}${document.fullscreenElement ? '' : ' (not full screen)'}`);
+        return answer();
+      } });
+      Object.defineProperty(screen.orientation, 'unlock', { value: () => {
+        window.orientationCalls.push('unlock');
+      } });
+    } } });
+    for (const [width, height, ratio, touch, phone, way, granted] of screens) {
+      const at = `${width} x ${height} at ${ratio}${touch ? ' (touch)' : ''}, full screen by ${way}`;
+      await s.visit({ viewport: { width, height }, deviceScaleFactor: ratio, hasTouch: touch, isMobile: phone });
+      await title(s);
+      await s.page.evaluate((refused) => { window.lockRefused = refused; }, !granted);
+      if (way === 'button') {
+        const button = s.page.locator('#full-screen');
+        await (touch ? button.tap() : button.click());
+      } else {
+        await s.page.keyboard.press('Alt+Enter');
+      }
+      await s.page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 });
+      // The first call waited for (a missing one is told below), and a
+      // second would come on the lock's own answer, well within 100 ms.
+      if (touch) {
+        await s.page.waitForFunction(() => window.orientationCalls.length > 0, null, { timeout: 5000 })
+          .catch(() => {});
+      }
+      await sleep(100);
+      const locks = await s.page.evaluate(() => window.orientationCalls.filter((c) => c.startsWith('lock')));
+      const want = touch ? ['lock landscape'] : [];
+      expect(locks.join() === want.join(), `${at}: asked for ${JSON.stringify(locks)}, not ${JSON.stringify(want)}`);
+      const shown = await s.page.evaluate(() => ({
+        report: !document.getElementById('report').hidden,
+        state: document.body.dataset.state,
+      }));
+      expect(!shown.report && shown.state === 'playing', `${at}: ${JSON.stringify(shown)} after the lock`);
+      await startGame(s);
+    }
+  },
+
   // A page whose screen cannot open: the runtime error report on the page
   // (an alert, within a small phone's width) and in the console, status 1.
   async report(s) {
