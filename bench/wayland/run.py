@@ -25,7 +25,7 @@ from harness import Desktop, check  # noqa: E402
 from harness.weston import Weston  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480
-TITLE_BAR = 24  # libdecor's title bar above the picture
+TITLE_BAR = 24  # our own title bar above the picture (weston draws none)
 ROW = 27 * 8 + 3  # a row through "UPSWING" (text row 28)
 GPU = re.compile(r"/(libEGL|libGL|libGLX|libGLES|libgbm|libvulkan|libdrm)[^/]*\.so|/dri/")
 

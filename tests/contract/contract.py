@@ -321,8 +321,8 @@ class WaylandPlayer(Player):
         elif verb == "type":
             type_keys(x, rest)
         elif verb == "close":
-            # One way on Wayland: the title bar's close button (libdecor's,
-            # the rightmost, 32 wide, the bar 24 high above the picture).
+            # One way on Wayland: the title bar's close box (the rightmost,
+            # 32 wide, the bar 24 high above the picture).
             x.click(self.at[0] + (WIDTH - 16) * k, self.at[1] - 12 * k)
             x.motion(2, 2)  # its cursor reaches into the picture
         elif verb == "full":

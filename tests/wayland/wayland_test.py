@@ -19,10 +19,15 @@ Suites (one CTest test each):
                  WAYLAND_DISPLAY, no session bus: the window on Wayland, no
                  D-Bus launched (a dbus-launch on PATH is never called),
                  nothing written under HOME;
+  title_bar SCALE our own title bar (weston draws none) in whole blocks
+                 above the picture: the focus's colours, the caption and the
+                 boxes; a drag on it moves the window, the minimise box hides
+                 the window;
   protocol       what the probe asks of weston (its WAYLAND_DEBUG log) at
-                 scale 2: the title and app id, buffers of 1280 x 960 at buffer
-                 scale 2, the Space marker's rows damaged as one run in device
-                 pixels, the cursor taken away over the picture;
+                 scale 2: the title and app id, buffers of 1280 x 1008 (the
+                 title bar above the picture) at buffer scale 2, the Space
+                 marker's rows damaged as one run in device pixels, the cursor
+                 taken away over the picture;
   lost           weston killed under the running probe: status 1 at once,
                  nothing on stderr.
 """
@@ -35,8 +40,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from harness import Desktop, Failure, check, log, placed, rgb_of, wait_until  # noqa: E402
-from harness.weston import Weston  # noqa: E402
+from harness import Desktop, Failure, Picture, check, log, placed, rgb_of, wait_until  # noqa: E402
+from harness.weston import Weston, blocks  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480
 MARKER = (560, 200, 599, 239)  # the probe's Space marker, yellow while Space is held
@@ -190,9 +195,8 @@ def suite_keys(args):
         weston.wait_blocks(at, probe.rgb(), "the focus back, Space reads released")
         x.up("space")
         check(set(probe.lines(0.5)) <= {"32"}, "the first window typed spaces only")
-        # The title bar's buttons (libdecor's, right-aligned, 32 wide, the bar
-        # 24 high above the picture): close queues its key, maximise means
-        # full screen.
+        # The title bar's boxes (right-aligned, 32 wide, the bar 24 high above
+        # the picture): close queues its key, maximise means full screen.
         bar = at[1] - 12
         x.click(at[0] + WIDTH - 16, bar)
         probe.expect_lines(["255 107"], "the close button")
@@ -289,9 +293,10 @@ def suite_protocol(args):
                     if "->" in line]
         check('set_title("wayland_probe")' in " ".join(requests), "the title is the caption")
         check('set_app_id("org.upswing.Probe")' in " ".join(requests), "the app id is set")
-        # Our surface: the one our 1280 x 960 buffers go to.
-        buffers = set(re.findall(r"new id (wl_buffer@\d+), \d+, 1280, 960,", log_text))
-        check(buffers, "buffers of 1280 x 960 device pixels")
+        # Our surface: the one our buffers of 1280 x 1008 go to (the title
+        # bar's 48 device rows above the picture's 960).
+        buffers = set(re.findall(r"new id (wl_buffer@\d+), \d+, 1280, 1008,", log_text))
+        check(buffers, "buffers of 1280 x 1008 device pixels")
         surfaces = set(re.findall(r"(wl_surface@\d+)\.attach\((wl_buffer@\d+)", log_text))
         ours = {surface for surface, buffer in surfaces if buffer in buffers}
         check(len(ours) == 1, "one surface shows the picture (%r)" % ours)
@@ -299,7 +304,7 @@ def suite_protocol(args):
         check(ours + ".set_buffer_scale(2)" in requests, "the buffer scale is 2")
         later = log_text[before:]
         damage = re.findall(re.escape(ours) + r"\.damage_buffer\(([-\d, ]+)\)", later)
-        check(damage == ["0, 400, 1280, 80"] * 2,
+        check(damage == ["0, 448, 1280, 80"] * 2,
               "Space's marker, rows 200-239, damaged as one run of device rows twice (%r)" % damage)
         check(not re.search(re.escape(ours) + r"\.damage\(", log_text),
               "damage is given in buffer pixels only")
@@ -316,6 +321,89 @@ def suite_lost(args):
         code = probe.process.wait(3)
         check(code == 1, "the probe ends with status 1 when weston goes (got %s)" % code)
         check(probe.process.stderr() == b"", "nothing on stderr (%r)" % probe.process.stderr())
+
+
+# Our title bar in the palette's colours, and its boxes' 8 x 8 bitmaps, each
+# centred in a box 32 wide at the bar's right end, 8 rows down.
+BAR, BOX = 24, 32
+ACTIVE = ((0, 0, 170), (255, 255, 255))  # with the focus (dark and light grey without)
+BOXES = [[0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF],   # minimise
+         [0xFF, 0xFF, 0x81, 0x81, 0x81, 0x81, 0x81, 0xFF],   # maximise
+         [0xC3, 0x66, 0x3C, 0x18, 0x18, 0x3C, 0x66, 0xC3]]   # close
+
+
+def title_bar(weston, at):
+    """The bar above the picture at `at` as BAR rows of 640 units (RGB
+    tuples), or None where a block of device pixels is not one colour."""
+    x, y, k = at
+    rgb = blocks(weston.grab(), x, y - BAR * k, k, width=WIDTH, height=BAR)
+    if rgb is None:
+        return None
+    return [[tuple(rgb[3 * (row * WIDTH + i):3 * (row * WIDTH + i) + 3]) for i in range(WIDTH)]
+            for row in range(BAR)]
+
+
+def glyphs():
+    """Code page 437's 8 x 8 glyphs, as the platform's font table holds them."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform",
+                        "core", "data", "cp437-8x8.txt")
+    with open(path) as f:
+        rows = [line.split() for line in f if line.strip() and not line.startswith("#")]
+    return {int(r[0], 16): [int(b, 16) for b in r[1:]] for r in rows}
+
+
+def expected_bar(colours, caption):
+    """The bar as it is drawn: the caption from 8 units in, the boxes at the
+    right end, every glyph 8 rows down."""
+    back, ink = colours
+    bar = [[back] * WIDTH for _ in range(BAR)]
+    font = glyphs()
+    shapes = [(8 + 8 * i, font[ord(c)]) for i, c in enumerate(caption)]
+    shapes += [(WIDTH - (3 - n) * BOX + (BOX - 8) // 2, bits) for n, bits in enumerate(BOXES)]
+    for left, bits in shapes:
+        for r in range(8):
+            for i in range(8):
+                if bits[r] & (0x80 >> i):
+                    bar[8 + r][left + i] = ink
+    return bar
+
+
+def suite_title_bar(args):
+    k = args.scale
+    with desktop_for(k) as desktop:
+        weston = Weston(desktop, scale=k, size=OUTPUTS[k])
+        probe = Probe(desktop, weston, args.probe)
+        at = weston.locate(probe.rgb(), DEADLINE)
+        x = desktop.x
+        wait_until(lambda: title_bar(weston, at) is not None and
+                   title_bar(weston, at)[0][0] == ACTIVE[0], DEADLINE, 0.05, "the bar active")
+        check(title_bar(weston, at) == expected_bar(ACTIVE, "wayland_probe"),
+              "the bar with the focus: the caption and the boxes in white on blue")
+        # A drag from the caption moves the window, by whole units (k device
+        # pixels each), towards where the output has room for all of it.
+        left, top = at[0] // k, at[1] // k - BAR
+        room_x, room_y = OUTPUTS[k][0] - WIDTH - left, OUTPUTS[k][1] - HEIGHT - BAR - top
+        dx, dy = (20 if room_x >= 20 else -20), (12 if room_y >= 12 else -12)
+        x.motion(at[0] + 300 * k, at[1] - 12 * k)
+        x.button_down(1)
+        time.sleep(0.5)  # weston's move follows the pointer from when it begins
+        for step in range(1, 5):
+            x.motion(at[0] + (300 + dx * step // 4) * k, at[1] + (-12 + dy * step // 4) * k)
+            time.sleep(0.05)
+        x.button_up(1)
+        x.motion(2, 2)  # the arrow off the window
+        moved = weston.locate(probe.rgb(), DEADLINE, what="the picture after the drag")
+        check(moved == (at[0] + dx * k, at[1] + dy * k, k),
+              "the drag moved the window by (%d, %d) units (%r -> %r)" % (dx, dy, at, moved))
+        probe.expect_lines([], "a drag on the bar types nothing")
+        # The minimise box hides the window, which goes on running.
+        x.click(moved[0] + (WIDTH - 80) * k, moved[1] - 12 * k)
+        x.motion(2, 2)
+        wait_until(lambda: (weston.picture(moved) or Picture(0, 0, b"")).rgb != probe.rgb(),
+                   DEADLINE, 0.05, "the picture gone from the output")
+        check(probe.process.alive(), "a minimised window goes on")
+        probe.expect_lines([], "the minimise box types nothing")
+        probe.check_quiet()
 
 
 SUITES = {name[6:]: f for name, f in globals().items() if name.startswith("suite_")}

@@ -62,6 +62,7 @@ bool Buffers::prepare(int width, int height, core::Fit place) {
     s.pixels = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(memory) + i * one);
     s.busy = false;
     s.stale.set();
+    s.strip_stale = true;
   }
   wl_shm_pool_destroy(pool);  // the buffers keep the memory shared
   memory_ = memory;
@@ -75,6 +76,10 @@ bool Buffers::prepare(int width, int height, core::Fit place) {
 wl_buffer* Buffers::paint(const std::uint8_t* page) {
   for (Slot& s : slots_) {
     if (s.busy || !s.buffer) continue;
+    if (s.strip_stale && strip_rows_ > 0 && strip_rows_ <= height_ && strip_painter_) {
+      strip_painter_(s.pixels, width_, strip_rows_);
+    }
+    s.strip_stale = false;
     paint_rows(s, page);
     s.stale.reset();
     s.busy = true;

@@ -7,6 +7,8 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "core/fit.h"
 #include "platform/screen.h"
@@ -31,6 +33,18 @@ class Buffers {
   void changed(const std::bitset<HEIGHT>& rows) {
     for (Slot& s : slots_) s.stale |= rows;
   }
+  // The top `rows` device rows, above the picture, that `painter` paints
+  // (our title bar; 0 rows for none): into every buffer before its first
+  // picture, and again after strip_changed().
+  using StripPainter = std::function<void(std::uint32_t* pixels, int width, int rows)>;
+  void set_strip(int rows, StripPainter painter) {
+    strip_rows_ = rows;
+    strip_painter_ = std::move(painter);
+    strip_changed();
+  }
+  void strip_changed() {
+    for (Slot& s : slots_) s.strip_stale = true;
+  }
   // A free buffer with every stale row of `page` painted in, nullptr while
   // the compositor holds both. The caller attaches it at once: it is busy
   // from now until the compositor releases it.
@@ -50,6 +64,7 @@ class Buffers {
     std::uint32_t* pixels = nullptr;
     bool busy = false;
     std::bitset<HEIGHT> stale;
+    bool strip_stale = true;
   };
 
   void drop();
@@ -62,6 +77,8 @@ class Buffers {
   int width_ = 0;
   int height_ = 0;
   core::Fit place_;
+  int strip_rows_ = 0;
+  StripPainter strip_painter_;
 };
 
 }  // namespace screen::native::wayland

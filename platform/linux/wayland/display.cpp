@@ -25,6 +25,7 @@
 #include "linux/wayland/globals.h"
 #include "linux/wayland/pointer.h"
 #include "linux/wayland/seat_keys.h"
+#include "linux/wayland/title_bar.h"
 #include "linux/wayland/toplevel.h"
 #include "viewporter.h"
 
@@ -94,6 +95,7 @@ class WaylandDisplay final : public Display, public Keys::Window, public Topleve
   std::unique_ptr<Globals> globals_;
   wl_surface* surface_ = nullptr;
   std::unique_ptr<Toplevel> toplevel_;
+  std::unique_ptr<TitleBar> bar_;
   std::unique_ptr<Buffers> buffers_;
   std::unique_ptr<Keys> keys_;
   std::unique_ptr<Pointer> pointer_;
@@ -110,11 +112,13 @@ class WaylandDisplay final : public Display, public Keys::Window, public Topleve
 
   bool configured_ = false;
   bool full_screen_ = false;
-  bool leaving_full_screen_ = false;  // asked to, and not yet out
-  Toplevel::Size logical_{WIDTH, HEIGHT};
-  std::uint32_t scale120_ = 0;  // the compositor's fractional scale, 0: none told
-  int buffer_scale_ = 1;        // as last set on the surface
-  bool reading_ = false;        // between prepare_read and read/cancel
+  bool leaving_full_screen_ = false;       // asked to, and not yet out
+  bool bar_shown_ = false;                 // our title bar above the picture
+  bool active_ = false;                    // the window has the focus (the bar's colours)
+  Toplevel::Size logical_{WIDTH, HEIGHT};  // the picture's part of the surface
+  std::uint32_t scale120_ = 0;             // the compositor's fractional scale, 0: none told
+  int buffer_scale_ = 1;                   // as last set on the surface
+  bool reading_ = false;                   // between prepare_read and read/cancel
   bool compose_loaded_ = false;
 };
 
@@ -146,11 +150,8 @@ bool WaylandDisplay::open(const Identity& who, const std::uint8_t* page) {
   }
   buffers_ = std::make_unique<Buffers>(globals_->shm);
   start_input();
-  const Names names{who.caption, who.app_id};
-  // The compositor's own decorations where it offers them; else libdecor's;
-  // else (libdecor cannot start) a window without a title bar.
-  if (!globals_->decorations) toplevel_ = make_libdecor_toplevel(display_, surface_, names, *this);
-  if (!toplevel_) toplevel_ = make_xdg_toplevel(*globals_, surface_, names, *this);
+  toplevel_ = make_toplevel(*globals_, surface_, Names{who.caption, who.app_id}, *this);
+  bar_ = std::make_unique<TitleBar>(*globals_, who.caption, *toplevel_, *this);
   toplevel_->map();
   if (!wait_configured()) {
     close_window();
@@ -174,7 +175,7 @@ void WaylandDisplay::start_input() {
 bool WaylandDisplay::wait_configured() {
   int left = OPEN_TIMEOUT_MS;
   while (!configured_) {
-    if (toplevel_->failed() || !before_wait()) return false;
+    if (!before_wait()) return false;
     pollfd p{fd(), POLLIN, 0};
     const int ready = poll(&p, 1, std::min(left, 100));
     if (ready < 0 && errno != EINTR) return false;
@@ -208,7 +209,9 @@ bool WaylandDisplay::dispatch(bool readable) {
   // now that it released one.
   if (damage_.any() || whole_damage_) present();
   if (configured_ && !compose_loaded_ && keys_) {
+    // The first picture on its way before the table is read, not after.
     compose_loaded_ = true;
+    if (wl_display_flush(display_) < 0 && errno != EAGAIN) return false;
     keys_->load_compose();
   }
   return wl_display_get_error(display_) == 0;
@@ -237,12 +240,19 @@ Toplevel::Size WaylandDisplay::configured(const Toplevel::State& state) {
   }
   if (!state.full_screen) leaving_full_screen_ = false;
   full_screen_ = state.full_screen;
-  if ((state.full_screen || state.maximised) && state.width > 0 && state.height > 0) {
-    logical_ = {state.width, state.height};
+  bar_shown_ = state.own_bar && !state.full_screen;
+  const int bar = bar_shown_ ? TitleBar::BAR_HEIGHT : 0;
+  if ((state.full_screen || state.maximised) && state.width > 0 && state.height > bar) {
+    logical_ = {state.width, state.height - bar};
   } else {
     logical_ = {WIDTH, HEIGHT};
   }
-  return logical_;
+  if (state.active != active_) {
+    active_ = state.active;
+    if (bar_shown_) buffers_->strip_changed();
+    whole_damage_ = true;
+  }
+  return {logical_.width, logical_.height + bar};
 }
 
 void WaylandDisplay::settled() {
@@ -292,11 +302,15 @@ int WaylandDisplay::integer_scale() const {
   return scale;
 }
 
-// The buffer's size in device pixels for the surface's size, and the
-// picture's place in it.
+// The buffer's size in device pixels for the surface's size (our title bar,
+// where there is one, and the picture's part below it), and the picture's
+// place in it.
 void WaylandDisplay::layout() {
+  const int bar = bar_shown_ ? TitleBar::BAR_HEIGHT : 0;
   int width = 0;
   int height = 0;
+  int bar_rows = 0;
+  int scale = 1;  // whole device pixels per unit, for the pointer's arrow
   if (viewport_ && scale120_ > 0) {
     // Device pixels at the fractional scale, the viewport mapping them onto
     // the surface's size.
@@ -305,18 +319,27 @@ void WaylandDisplay::layout() {
                               FRACTION);
     };
     width = scaled(logical_.width);
-    height = scaled(logical_.height);
-    wp_viewport_set_destination(viewport_, logical_.width, logical_.height);
+    height = scaled(logical_.height + bar);
+    bar_rows = height - scaled(logical_.height);
+    wp_viewport_set_destination(viewport_, logical_.width, logical_.height + bar);
     buffer_scale_ = 1;
+    scale = static_cast<int>((scale120_ + FRACTION - 1) / FRACTION);
   } else {
     buffer_scale_ = integer_scale();
     width = logical_.width * buffer_scale_;
-    height = logical_.height * buffer_scale_;
+    height = (logical_.height + bar) * buffer_scale_;
+    bar_rows = bar * buffer_scale_;
+    scale = buffer_scale_;
   }
   const int old_width = buffers_->width();
   const int old_height = buffers_->height();
   const core::Fit old_place = buffers_->place();
-  const core::Fit place = core::fit(width, height);
+  core::Fit place = core::fit(width, height - bar_rows);
+  place.y += bar_rows;
+  buffers_->set_strip(bar_rows, [this](std::uint32_t* pixels, int w, int rows) {
+    bar_->paint(pixels, w, rows, active_);
+  });
+  pointer_->set_bar(bar_shown_ ? bar_.get() : nullptr, scale);
   if (!buffers_->prepare(width, height, place)) return;
   if (width != old_width || height != old_height || place.scale != old_place.scale ||
       place.x != old_place.x || place.y != old_place.y) {
@@ -345,6 +368,8 @@ void WaylandDisplay::present() {
 }
 
 void WaylandDisplay::close_window() {
+  if (pointer_) pointer_->set_bar(nullptr, 1);
+  bar_.reset();
   toplevel_.reset();
   pointer_.reset();
   keys_.reset();

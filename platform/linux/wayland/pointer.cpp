@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/core.h"
+#include "linux/wayland/title_bar.h"
 
 namespace screen::native::wayland {
 namespace {
@@ -15,17 +16,20 @@ constexpr std::uint32_t BTN_LEFT = 0x110;  // linux/input-event-codes.h
 constexpr int SPACE = 57;
 constexpr core::Source MOUSE = core::pointer(0);
 
-void on_enter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t,
-              wl_fixed_t) {
+void on_enter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
+              wl_fixed_t y) {
   static_cast<Pointer*>(data)->entered(serial, surface);
+  static_cast<Pointer*>(data)->moved(wl_fixed_to_double(x), wl_fixed_to_double(y));
 }
 void on_leave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface) {
   static_cast<Pointer*>(data)->left(surface);
 }
-void on_motion(void*, wl_pointer*, std::uint32_t, wl_fixed_t, wl_fixed_t) {}
-void on_button(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button,
+void on_motion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+  static_cast<Pointer*>(data)->moved(wl_fixed_to_double(x), wl_fixed_to_double(y));
+}
+void on_button(void* data, wl_pointer*, std::uint32_t serial, std::uint32_t, std::uint32_t button,
                std::uint32_t state) {
-  static_cast<Pointer*>(data)->button(button, state == WL_POINTER_BUTTON_STATE_PRESSED);
+  static_cast<Pointer*>(data)->button(serial, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
 }
 void on_axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
 void on_frame(void*, wl_pointer*) {}
@@ -46,13 +50,14 @@ void Pointer::attach(wl_pointer* pointer) {
 
 void Pointer::hide() {
   hidden_ = true;
-  if (over_) wl_pointer_set_cursor(pointer_, enter_serial_, nullptr, 0, 0);
+  if (over_ && !over_bar_) wl_pointer_set_cursor(pointer_, enter_serial_, nullptr, 0, 0);
 }
 
 void Pointer::entered(std::uint32_t serial, wl_surface* surface) {
   over_ = surface == surface_;
   if (!over_) return;
   enter_serial_ = serial;
+  over_bar_ = false;
   if (hidden_) wl_pointer_set_cursor(pointer_, serial, nullptr, 0, 0);
 }
 
@@ -60,7 +65,39 @@ void Pointer::left(wl_surface* surface) {
   if (surface == surface_) over_ = false;
 }
 
-void Pointer::button(std::uint32_t button, bool down) {
+void Pointer::moved(double x, double y) {
+  x_ = x;
+  y_ = y;
+  if (over_) zone(bar_ != nullptr && y < TitleBar::BAR_HEIGHT);
+}
+
+// Crossing between the bar and the picture: the arrow over the bar, none
+// over the picture once the game asked for that. The cursor may change on
+// the serial of the pointer's entering for as long as it stays over us.
+void Pointer::zone(bool bar) {
+  if (bar == over_bar_) return;
+  over_bar_ = bar;
+  if (bar) {
+    bar_->entered(pointer_, enter_serial_, scale_);
+  } else if (hidden_) {
+    wl_pointer_set_cursor(pointer_, enter_serial_, nullptr, 0, 0);
+  }
+}
+
+void Pointer::button(std::uint32_t serial, std::uint32_t button, bool down) {
+  // The bar's presses, and the left button's release after a press there,
+  // are the bar's. (A drag that moved the window may never bring that
+  // release: the next press decides afresh.)
+  const bool on_bar = bar_ != nullptr && over_ && over_bar_;
+  bool bars = on_bar;
+  if (button == BTN_LEFT) {
+    bars = (down ? on_bar : pressed_on_bar_) && bar_ != nullptr;
+    pressed_on_bar_ = down && on_bar;
+  }
+  if (bars) {
+    bar_->button(serial, button, down, x_, y_);
+    return;
+  }
   if (button != BTN_LEFT) return;
   // A press starts on our picture; its release counts wherever it ends (the
   // compositor sends it to us, as the press was ours).

@@ -1,7 +1,7 @@
 // The seat's pointer over our surface: hidden there once the game asks, and
 // its left button the one button (Space held while it is down, one space
-// typed per press). The decorations' own surfaces are left to the
-// decorations.
+// typed per press). Over our own title bar, at the top of the surface, the
+// bar has it.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@ struct wl_pointer;
 struct wl_surface;
 
 namespace screen::native::wayland {
+
+class TitleBar;
 
 class Pointer {
  public:
@@ -20,19 +22,34 @@ class Pointer {
 
   void attach(wl_pointer* pointer);
   void hide();
+  // Our title bar at the top of the surface, nullptr while there is none;
+  // `scale` device pixels a unit, for its arrow.
+  void set_bar(TitleBar* bar, int scale) {
+    bar_ = bar;
+    scale_ = scale;
+  }
 
   // The pointer's events (the listener's).
   void entered(std::uint32_t serial, wl_surface* surface);
   void left(wl_surface* surface);
-  void button(std::uint32_t button, bool down);
+  void moved(double x, double y);
+  void button(std::uint32_t serial, std::uint32_t button, bool down);
 
  private:
   void hold(bool down);
+  // Where the pointer is over our surface: the bar or the picture.
+  void zone(bool bar);
 
   wl_surface* surface_;
   wl_pointer* pointer_ = nullptr;
   bool hidden_ = false;
-  bool over_ = false;  // over our surface (not the decorations)
+  bool over_ = false;  // over our surface
+  TitleBar* bar_ = nullptr;
+  int scale_ = 1;
+  bool over_bar_ = false;        // over the bar, not the picture
+  bool pressed_on_bar_ = false;  // the left button went down there
+  double x_ = 0;
+  double y_ = 0;
   std::uint32_t enter_serial_ = 0;
 };
 

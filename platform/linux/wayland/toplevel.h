@@ -1,13 +1,13 @@
 // The window's role on the desktop: an xdg-shell toplevel with its title, app
 // id and fixed size, decorated by the compositor (xdg-decoration) where it
-// offers that, else by libdecor. Either way the window hears the same two
-// things: a new state to take on, and a close request.
+// offers that, else by our own title bar. Either way the window hears the
+// same two things: a new state to take on, and a close request.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
-struct wl_display;
 struct wl_surface;
 
 namespace screen::native::wayland {
@@ -21,6 +21,8 @@ class Toplevel {
   struct State {
     bool full_screen = false;
     bool maximised = false;
+    bool active = false;   // the window has the focus
+    bool own_bar = false;  // the title bar is ours to draw (the compositor draws none)
     int width = 0;
     int height = 0;
   };
@@ -46,8 +48,12 @@ class Toplevel {
   virtual void map() = 0;
   virtual void set_full_screen(bool on) = 0;
   virtual void unset_maximised() = 0;
-  // Whether something went wrong that leaves no window (libdecor's error).
-  virtual bool failed() const { return false; }
+  // What our own title bar asks for: the compositor's move (a drag from a
+  // button press), its window menu at (x, y), minimise and maximise.
+  virtual void move(std::uint32_t serial) = 0;
+  virtual void window_menu(std::uint32_t serial, int x, int y) = 0;
+  virtual void minimise() = 0;
+  virtual void maximise() = 0;
 };
 
 struct Names {
@@ -55,12 +61,8 @@ struct Names {
   std::string app_id;  // "" for none
 };
 
-// The toplevel decorated by the compositor: needs its xdg-decoration manager
-// (or no title bar at all, when nothing else can draw one).
-std::unique_ptr<Toplevel> make_xdg_toplevel(const Globals& globals, wl_surface* surface,
-                                            const Names& names, Toplevel::Window& window);
-// The toplevel libdecor decorates; nullptr when libdecor cannot start.
-std::unique_ptr<Toplevel> make_libdecor_toplevel(wl_display* display, wl_surface* surface,
-                                                 const Names& names, Toplevel::Window& window);
+// The toplevel, its fixed size taking in our title bar where we draw one.
+std::unique_ptr<Toplevel> make_toplevel(const Globals& globals, wl_surface* surface,
+                                        const Names& names, Toplevel::Window& window);
 
 }  // namespace screen::native::wayland

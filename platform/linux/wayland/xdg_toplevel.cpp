@@ -1,9 +1,13 @@
-// The plain xdg-shell toplevel, with the compositor's own decorations.
+// The xdg-shell toplevel: the compositor's decorations where it agrees to
+// draw them (xdg-decoration), else our own title bar, drawn by the display
+// at the top of the window's surface.
 #include <wayland-client.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "linux/wayland/globals.h"
+#include "linux/wayland/title_bar.h"
 #include "linux/wayland/toplevel.h"
 #include "platform/screen.h"
 #include "xdg-decoration-unstable-v1.h"
@@ -16,23 +20,22 @@ class XdgToplevel final : public Toplevel {
  public:
   XdgToplevel(const Globals& globals, wl_surface* surface, const Names& names,
               Toplevel::Window& window)
-      : surface_(surface), window_(window) {
+      : seat_(globals.seat), surface_(surface), window_(window) {
     xdg_surface_ = xdg_wm_base_get_xdg_surface(globals.wm_base, surface);
     xdg_surface_add_listener(xdg_surface_, &SURFACE, this);
     toplevel_ = xdg_surface_get_toplevel(xdg_surface_);
     xdg_toplevel_add_listener(toplevel_, &TOPLEVEL, this);
     xdg_toplevel_set_title(toplevel_, names.title.c_str());
     if (!names.app_id.empty()) xdg_toplevel_set_app_id(toplevel_, names.app_id.c_str());
-    // A fixed size: the compositor offers no resizing, and its maximise
-    // (where it still offers one) is taken for full screen.
-    xdg_toplevel_set_min_size(toplevel_, WIDTH, HEIGHT);
-    xdg_toplevel_set_max_size(toplevel_, WIDTH, HEIGHT);
     if (globals.decorations) {
       decoration_ =
           zxdg_decoration_manager_v1_get_toplevel_decoration(globals.decorations, toplevel_);
+      zxdg_toplevel_decoration_v1_add_listener(decoration_, &DECORATION, this);
       zxdg_toplevel_decoration_v1_set_mode(decoration_,
                                            ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
     }
+    own_bar_ = decoration_ == nullptr;
+    fix_size();
   }
 
   ~XdgToplevel() override {
@@ -55,19 +58,37 @@ class XdgToplevel final : public Toplevel {
   }
 
   void unset_maximised() override { xdg_toplevel_unset_maximized(toplevel_); }
+  void move(std::uint32_t serial) override { xdg_toplevel_move(toplevel_, seat_, serial); }
+  void window_menu(std::uint32_t serial, int x, int y) override {
+    xdg_toplevel_show_window_menu(toplevel_, seat_, serial, x, y);
+  }
+  void minimise() override { xdg_toplevel_set_minimized(toplevel_); }
+  // What a fixed-size window's maximise means (full screen), asked the way
+  // the compositor's own maximise would ask it.
+  void maximise() override { xdg_toplevel_set_maximized(toplevel_); }
 
  private:
+  // A fixed size: the compositor offers no resizing, and its maximise (where
+  // it still offers one) is taken for full screen. Our bar is part of the
+  // window.
+  void fix_size() {
+    const int height = HEIGHT + (own_bar_ ? TitleBar::BAR_HEIGHT : 0);
+    xdg_toplevel_set_min_size(toplevel_, WIDTH, height);
+    xdg_toplevel_set_max_size(toplevel_, WIDTH, height);
+  }
+
   static void on_toplevel_configure(void* data, xdg_toplevel*, std::int32_t width,
                                     std::int32_t height, wl_array* states) {
     auto* self = static_cast<XdgToplevel*>(data);
     State state;
-    state.width = width;
-    state.height = height;
     const auto* begin = static_cast<const std::uint32_t*>(states->data);
     for (std::size_t i = 0; i < states->size / sizeof(std::uint32_t); ++i) {
       if (begin[i] == XDG_TOPLEVEL_STATE_FULLSCREEN) state.full_screen = true;
       if (begin[i] == XDG_TOPLEVEL_STATE_MAXIMIZED) state.maximised = true;
+      if (begin[i] == XDG_TOPLEVEL_STATE_ACTIVATED) state.active = true;
     }
+    state.width = width;
+    state.height = height;
     self->pending_ = state;
   }
 
@@ -75,30 +96,45 @@ class XdgToplevel final : public Toplevel {
     static_cast<XdgToplevel*>(data)->window_.close_asked();
   }
 
-  // The end of one configure sequence: the toplevel's state came before it.
+  // The end of one configure sequence: the toplevel's state (and the
+  // decoration's mode) came before it.
   static void on_surface_configure(void* data, xdg_surface* surface, std::uint32_t serial) {
     auto* self = static_cast<XdgToplevel*>(data);
+    self->pending_.own_bar = self->own_bar_;
     self->window_.configured(self->pending_);
     xdg_surface_ack_configure(surface, serial);
     self->window_.settled();
   }
 
+  // The compositor's answer to the server-side mode we asked for.
+  static void on_decoration_configure(void* data, zxdg_toplevel_decoration_v1*,
+                                      std::uint32_t mode) {
+    auto* self = static_cast<XdgToplevel*>(data);
+    const bool own = mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE;
+    if (own == self->own_bar_) return;
+    self->own_bar_ = own;
+    self->fix_size();
+  }
+
   static constexpr xdg_toplevel_listener TOPLEVEL = {&on_toplevel_configure, &on_close, nullptr,
                                                      nullptr};  // versions 4 and 5
   static constexpr xdg_surface_listener SURFACE = {&on_surface_configure};
+  static constexpr zxdg_toplevel_decoration_v1_listener DECORATION = {&on_decoration_configure};
 
+  wl_seat* seat_;
   wl_surface* surface_;
   Toplevel::Window& window_;
   xdg_surface* xdg_surface_ = nullptr;
   xdg_toplevel* toplevel_ = nullptr;
   zxdg_toplevel_decoration_v1* decoration_ = nullptr;
+  bool own_bar_ = false;
   State pending_;
 };
 
 }  // namespace
 
-std::unique_ptr<Toplevel> make_xdg_toplevel(const Globals& globals, wl_surface* surface,
-                                            const Names& names, Toplevel::Window& window) {
+std::unique_ptr<Toplevel> make_toplevel(const Globals& globals, wl_surface* surface,
+                                        const Names& names, Toplevel::Window& window) {
   return std::make_unique<XdgToplevel>(globals, surface, names, window);
 }
 

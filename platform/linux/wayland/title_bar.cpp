@@ -1,0 +1,169 @@
+// The title bar painted with the game's own glyphs, in whole blocks of device
+// pixels so that it is as crisp as the picture, and its pointer: the
+// desktop's arrow over it, its boxes acting on a release over the box they
+// were pressed on.
+#include "linux/wayland/title_bar.h"
+
+#include <wayland-client.h>
+#include <wayland-cursor.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+#include "core/core.h"
+#include "linux/wayland/globals.h"
+#include "platform/screen.h"
+
+namespace screen::native::wayland {
+namespace {
+
+constexpr std::uint32_t BTN_LEFT = 0x110;  // linux/input-event-codes.h
+constexpr std::uint32_t BTN_RIGHT = 0x111;
+
+// Palette entries: blue with white letters while the window has the focus,
+// dark grey with light grey ones while it has not.
+constexpr std::uint8_t ACTIVE_BACK = 1;
+constexpr std::uint8_t ACTIVE_INK = 15;
+constexpr std::uint8_t INACTIVE_BACK = 8;
+constexpr std::uint8_t INACTIVE_INK = 7;
+
+constexpr int MARGIN = 8;  // units left of the caption, and above every glyph
+constexpr int BOXES = WIDTH - 3 * TitleBar::BOX_WIDTH;  // where the boxes start
+using Bitmap = std::array<std::uint8_t, 8>;
+constexpr Bitmap MINIMISE_BOX = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF};
+constexpr Bitmap MAXIMISE_BOX = {0xFF, 0xFF, 0x81, 0x81, 0x81, 0x81, 0x81, 0xFF};
+constexpr Bitmap CLOSE_BOX = {0xC3, 0x66, 0x3C, 0x18, 0x18, 0x3C, 0x66, 0xC3};
+
+std::uint32_t xrgb(std::uint8_t index) {
+  const core::Rgb& c = core::palette()[index];
+  return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
+
+// Where units fall in device pixels, and the glyphs' whole block size.
+struct Grid {
+  int width;   // device pixels for WIDTH units
+  int height;  // device pixels for BAR_HEIGHT units
+  int block;   // device pixels a glyph pixel
+  int x(int units) const { return units * width / WIDTH; }
+  int y(int units) const { return units * height / TitleBar::BAR_HEIGHT; }
+};
+
+// One 8 x 8 bitmap with its top-left corner at (x, y) units.
+void put(std::uint32_t* pixels, const Grid& grid, int x, int y, const Bitmap& bits,
+         std::uint32_t ink) {
+  const int left = grid.x(x);
+  const int top = grid.y(y);
+  for (int row = 0; row < 8 * grid.block && top + row < grid.height; ++row) {
+    std::uint32_t* out = pixels + static_cast<std::size_t>(top + row) * grid.width + left;
+    const std::uint8_t line = bits[static_cast<std::size_t>(row / grid.block)];
+    for (int column = 0; column < 8 * grid.block && left + column < grid.width; ++column) {
+      if ((line & (0x80 >> (column / grid.block))) != 0) out[column] = ink;
+    }
+  }
+}
+
+}  // namespace
+
+TitleBar::TitleBar(const Globals& globals, std::string caption, Toplevel& toplevel,
+                   Toplevel::Window& window)
+    : globals_(globals), caption_(std::move(caption)), toplevel_(toplevel), window_(window) {}
+
+TitleBar::~TitleBar() {
+  if (cursor_surface_) wl_surface_destroy(cursor_surface_);
+  if (cursors_) wl_cursor_theme_destroy(cursors_);
+}
+
+void TitleBar::paint(std::uint32_t* pixels, int width, int height, bool active) const {
+  const Grid grid{width, height, std::max(1, std::min(width / WIDTH, height / BAR_HEIGHT))};
+  const std::uint32_t back = xrgb(active ? ACTIVE_BACK : INACTIVE_BACK);
+  const std::uint32_t ink = xrgb(active ? ACTIVE_INK : INACTIVE_INK);
+  std::fill(pixels, pixels + static_cast<std::size_t>(width) * height, back);
+  // The caption as far as it fits before the boxes; code page 437 has the
+  // printable ASCII where ASCII has it, and anything else shows as '?'.
+  const std::size_t room = (BOXES - 2 * MARGIN) / 8;
+  for (std::size_t i = 0; i < caption_.size() && i < room; ++i) {
+    const auto c = static_cast<unsigned char>(caption_[i]);
+    const std::uint8_t code = c >= 0x20 && c < 0x7F ? c : '?';
+    put(pixels, grid, MARGIN + static_cast<int>(i) * 8, MARGIN, core::glyph(code), ink);
+  }
+  const int first = BOXES + (BOX_WIDTH - 8) / 2;
+  put(pixels, grid, first, MARGIN, MINIMISE_BOX, ink);
+  put(pixels, grid, first + BOX_WIDTH, MARGIN, MAXIMISE_BOX, ink);
+  put(pixels, grid, first + 2 * BOX_WIDTH, MARGIN, CLOSE_BOX, ink);
+}
+
+TitleBar::Box TitleBar::box_at(double x, double y) {
+  if (y < 0 || y >= BAR_HEIGHT || x < BOXES || x >= WIDTH) return Box::NONE;
+  switch (static_cast<int>(x - BOXES) / BOX_WIDTH) {
+    case 0:
+      return Box::MINIMISE;
+    case 1:
+      return Box::MAXIMISE;
+    default:
+      return Box::CLOSE;
+  }
+}
+
+// The desktop's arrow over the bar, from its cursor theme (XCURSOR_THEME and
+// XCURSOR_SIZE, as desktops set them; libwayland-cursor's own arrow where no
+// theme is installed), at the window's scale. Loaded the first time the
+// pointer comes over the bar, not at start.
+void TitleBar::entered(wl_pointer* pointer, std::uint32_t serial, int scale) {
+  if (cursors_ == nullptr || cursor_scale_ != scale) {
+    if (cursors_) wl_cursor_theme_destroy(cursors_);
+    const char* size_text = std::getenv("XCURSOR_SIZE");
+    const int asked = size_text != nullptr ? std::atoi(size_text) : 0;
+    const int size = asked > 0 && asked <= 256 ? asked : 24;
+    cursors_ = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), size * scale, globals_.shm);
+    cursor_scale_ = scale;
+  }
+  wl_cursor* arrow = cursors_ ? wl_cursor_theme_get_cursor(cursors_, "left_ptr") : nullptr;
+  if (arrow == nullptr || arrow->image_count == 0) return;
+  wl_cursor_image* image = arrow->images[0];
+  wl_buffer* buffer = wl_cursor_image_get_buffer(image);
+  if (buffer == nullptr) return;
+  // A buffer scale must divide the image's size.
+  const int k = image->width % scale == 0 && image->height % scale == 0 ? scale : 1;
+  if (cursor_surface_ == nullptr) {
+    cursor_surface_ = wl_compositor_create_surface(globals_.compositor);
+  }
+  wl_surface_attach(cursor_surface_, buffer, 0, 0);
+  wl_surface_set_buffer_scale(cursor_surface_, k);
+  wl_surface_damage_buffer(cursor_surface_, 0, 0, INT32_MAX, INT32_MAX);
+  wl_surface_commit(cursor_surface_);
+  wl_pointer_set_cursor(pointer, serial, cursor_surface_,
+                        static_cast<std::int32_t>(image->hotspot_x) / k,
+                        static_cast<std::int32_t>(image->hotspot_y) / k);
+}
+
+void TitleBar::button(std::uint32_t serial, std::uint32_t button, bool down, double x, double y) {
+  const Box box = box_at(x, y);
+  if (button == BTN_RIGHT && down && box == Box::NONE) {
+    toplevel_.window_menu(serial, static_cast<int>(x), static_cast<int>(y));
+    return;
+  }
+  if (button != BTN_LEFT) return;
+  if (down) {
+    pressed_ = box;
+    if (box == Box::NONE) toplevel_.move(serial);
+    return;
+  }
+  if (std::exchange(pressed_, Box::NONE) != box) return;
+  switch (box) {
+    case Box::MINIMISE:
+      toplevel_.minimise();
+      break;
+    case Box::MAXIMISE:
+      toplevel_.maximise();
+      break;
+    case Box::CLOSE:
+      window_.close_asked();
+      break;
+    case Box::NONE:
+      break;
+  }
+}
+
+}  // namespace screen::native::wayland
