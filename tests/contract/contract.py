@@ -216,17 +216,26 @@ class Player:
         return geometry and geometry[2:4] == size and \
             ("_NET_WM_STATE_FULLSCREEN" in states) == full
 
-    def step(self, words):
-        verb, rest = words[0], words[1:]
-        x, window = self.x, self.window
+    def key_step(self, verb, rest):
+        """The steps every world driven through XTest takes alike: a look, a
+        key held, let go or typed. False for any other."""
         if verb == "look":
             self.look()
         elif verb == "hold":
-            x.down(rest[0])
+            self.x.down(rest[0])
         elif verb == "release":
-            x.up(rest[0])
+            self.x.up(rest[0])
         elif verb == "type":
-            type_keys(x, rest)
+            type_keys(self.x, rest)
+        else:
+            return False
+        return True
+
+    def step(self, words):
+        verb, rest = words[0], words[1:]
+        x, window = self.x, self.window
+        if self.key_step(verb, rest):
+            pass
         elif verb == "focus" and rest == ["away"]:
             self.activate(x.other_window())
         elif verb == "focus":
@@ -312,14 +321,8 @@ class WaylandPlayer(Player):
     def step(self, words):
         verb, rest = words[0], words[1:]
         x, k = self.x, self.weston.scale
-        if verb == "look":
-            self.look()
-        elif verb == "hold":
-            x.down(rest[0])
-        elif verb == "release":
-            x.up(rest[0])
-        elif verb == "type":
-            type_keys(x, rest)
+        if self.key_step(verb, rest):
+            pass
         elif verb == "close":
             # One way on Wayland: the title bar's close box (the rightmost,
             # 32 wide, the bar 24 high above the picture).
