@@ -266,7 +266,9 @@ class Player:
                       f"{name} is {shown!r}, not {self.world.caption!r}")
         check(self.probe.alive() and x.exists(window), f"the window still open after {words}")
 
-    def quit(self):
+    def end_probe(self):
+        """q typed with the gate held: the probe ends, with status 0 and
+        nothing on stderr."""
         self.x.type(["q"])
         self.x.down(GATE)
         status = self.probe.wait(DEADLINE)
@@ -274,12 +276,15 @@ class Player:
         check(status == 0, f"the probe ended with status {status}, stderr "
                            f"{self.probe.stderr()[-2000:]!r}")
         check(self.probe.stderr() == b"", f"the probe wrote to stderr: {self.probe.stderr()!r}")
+
+    def quit(self):
+        self.end_probe()
         wait_until(lambda: not self.x.exists(self.window), DEADLINE, 0.05, "the window gone")
 
 
 class WaylandPlayer(Player):
     """Plays a case on weston: the probe's picture found on weston's output
-    and read there in whole blocks; the title bar's close button clicked;
+    and read there in whole blocks; the title bar's close box clicked;
     the pointer looked for on the picture and beside it."""
 
     # The rows of the probe's picture that every case starts with (the
@@ -349,16 +354,13 @@ class WaylandPlayer(Player):
 
     def quit(self):
         page = rgb_of(self.pictures[-1]) if self.pictures else None
-        self.x.type(["q"])
-        self.x.down(GATE)
-        status = self.probe.wait(DEADLINE)
-        self.x.up(GATE)
-        check(status == 0, f"the probe ended with status {status}, stderr "
-                           f"{self.probe.stderr()[-2000:]!r}")
-        check(self.probe.stderr() == b"", f"the probe wrote to stderr: {self.probe.stderr()!r}")
+        self.end_probe()
+
+        def gone():
+            shown = self.weston.picture(self.at)
+            return shown is None or shown.rgb != page
         if page:
-            wait_until(lambda: (self.weston.picture(self.at) or page) != page, DEADLINE, 0.05,
-                       "the window gone")
+            wait_until(gone, DEADLINE, 0.05, "the window gone")
 
 
 def no_screen(world, report):
