@@ -11,10 +11,11 @@ import time
 
 from session import (ALL_CLEAR_MESSAGE, BLACK, GROUND, H, HI_SCORE_MESSAGE, RETRY_MESSAGES,
                      SCREEN_H, SCREEN_W, W, WHITE, YELLOW, Canvas, check_report, draw_messages,
-                     read_text, run, scaled_fullscreen)
+                     fullscreen_on, read_text, run, scaled_fullscreen, toggle, windowed)
 from harness import Failure, Picture, check, differences, log, wait_until  # tools/ is on the path (session.py)
 from harness.drop import DropSource
 import hostile_cases  # noqa: E402 (after session, which puts tests/ on the path)
+import wm_cases  # noqa: E402
 
 PILLAR_BASES = (0, 108, 216, 324, 432)  # the five visible pillars; the sixth is off screen
 
@@ -291,23 +292,6 @@ def case_player(s):
     check(st[0] >= 321 and st[2] == 2 and st[1] == 100,
           f"status shows 321 or more and stage 2 (got {st})")
     s.quit_with_esc_held()
-
-
-def fullscreen_on(s):
-    return "_NET_WM_STATE_FULLSCREEN" in s.net_state() and s.geom()[2:4] == (SCREEN_W, SCREEN_H)
-
-
-def windowed(s):
-    return "_NET_WM_STATE_FULLSCREEN" not in s.net_state() and s.geom()[2:4] == (W, H)
-
-
-def toggle(s, want_full, timeout=3):
-    """Alt+Enter, then wait for the window manager to carry it out."""
-    t = time.monotonic()
-    s.combo("Alt_L", "Return")
-    wait_until(lambda: fullscreen_on(s) if want_full else windowed(s), timeout, 0.01,
-               "full screen" if want_full else "the 640 x 480 window")
-    return time.monotonic() - t
 
 
 def case_fullscreen(s):
@@ -817,6 +801,7 @@ def case_ending(s):
 
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
 CASES.update(hostile_cases.CASES)
+CASES.update(wm_cases.CASES)
 
 if __name__ == "__main__":
     run(CASES)

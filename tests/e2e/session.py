@@ -155,11 +155,31 @@ def scaled_fullscreen(window_rgb):
     return scaled_2x(window_rgb, W, H, SCREEN_W, SCREEN_H)
 
 
+def fullscreen_on(s):
+    """The window manager says full screen and the window covers the screen."""
+    return "_NET_WM_STATE_FULLSCREEN" in s.net_state() and s.geom()[2:4] == (SCREEN_W, SCREEN_H)
+
+
+def windowed(s):
+    """Out of full screen, the window 640 x 480 again."""
+    return "_NET_WM_STATE_FULLSCREEN" not in s.net_state() and s.geom()[2:4] == (W, H)
+
+
+def toggle(s, want_full, timeout=3):
+    """Alt+Enter, then wait for the window manager to carry it out."""
+    t = time.monotonic()
+    s.combo("Alt_L", "Return")
+    wait_until(lambda: fullscreen_on(s) if want_full else windowed(s), timeout, 0.01,
+               "full screen" if want_full else "the 640 x 480 window")
+    return time.monotonic() - t
+
+
 # --- The session ------------------------------------------------------------
 
 
 class Session:
-    """One case's desktop (harness.Desktop with openbox) and the game on it."""
+    """One case's desktop (harness.Desktop with openbox, or the window
+    manager the case names) and the game on it."""
 
     # How long the game's window and then its title may take to show.
     WINDOW_SECONDS = 15

@@ -1,7 +1,8 @@
 """A private desktop for tests that need a real X server: Xvfb on a display
-number it picks itself, openbox when asked, the processes a test starts (each
-in its own process group, all stopped at the end), one connection that
-types keys and reads pictures, and the 16 colours the program must show.
+number it picks itself, a window manager when asked (openbox, fluxbox or
+icewm), the processes a test starts (each in its own process group, all
+stopped at the end), one connection that types keys and reads pictures, and
+the 16 colours the program must show.
 
     with Desktop(wm=True) as desktop:
         game = desktop.spawn("upswing", [app])

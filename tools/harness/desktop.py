@@ -1,5 +1,6 @@
-"""One test's desktop: a private Xvfb, optionally openbox, the X connection
-that drives it, and every process the test starts there."""
+"""One test's desktop: a private Xvfb, optionally a window manager (openbox,
+fluxbox or icewm), the X connection that drives it, and every process the
+test starts there."""
 import os
 import select
 import shutil
@@ -13,6 +14,17 @@ from .processes import Process
 
 SCREEN = (1280, 1024)
 
+# The window managers a desktop can have, each run with its stock settings.
+# HOME and XDG_CONFIG_HOME are the desktop's own folder, so whatever one
+# reads or writes of its configuration (openbox: rc.xml from /etc/xdg;
+# fluxbox: ~/.fluxbox, copied from /etc/X11/fluxbox at its first start;
+# icewm: its private folder, here empty) stays inside it.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "fluxbox": ["fluxbox"],
+    "icewm": ["icewm"],
+}
+
 # What a test's programs see of the environment: nothing of the desktop the
 # test was started from, the sanitizers' options (CTest sets them).
 _KEPT = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS")
@@ -24,6 +36,7 @@ class Desktop:
 
     def __init__(self, wm=False, screen=SCREEN, prefix="upswing-desktop-", screens=None,
                  server_args=()):
+        """wm: False for none, True for openbox, or a name in WINDOW_MANAGERS."""
         self.wm = wm
         self.screen = screen
         self.tmp = tempfile.mkdtemp(prefix=prefix)
@@ -31,6 +44,7 @@ class Desktop:
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": self.tmp,
             "XDG_CONFIG_HOME": os.path.join(self.tmp, "config"),  # openbox: the stock rc.xml
+            "ICEWM_PRIVCFG": os.path.join(self.tmp, "icewm"),
             "XDG_RUNTIME_DIR": self.tmp,
             "LANG": "C.UTF-8",
         }
@@ -53,7 +67,7 @@ class Desktop:
         from .x import XClient  # python3-xlib, needed from here on only
         self.x = XClient(self.display)
         if self.wm:
-            self.start_openbox()
+            self.start_wm("openbox" if self.wm is True else self.wm)
         return self
 
     def start_xvfb(self):
@@ -84,13 +98,17 @@ class Desktop:
         self.display = ":" + number.decode().strip()
         self.env["DISPLAY"] = self.display
 
-    def start_openbox(self):
-        self.spawn("openbox", ["openbox", "--sm-disable"])
+    def start_wm(self, name):
+        """The window manager, stopped by close() as every process spawned."""
+        argv = WINDOW_MANAGERS[name]
+        check(shutil.which(argv[0], path=self.env["PATH"]),
+              f"{argv[0]} is installed (scripts/packages/test.txt)")
+        self.spawn(name, argv)
         wait_until(lambda: self.x.cardinals(self.x.root, "_NET_SUPPORTING_WM_CHECK"), 10,
-                   what="openbox to manage the screen")
+                   what=f"{name} to manage the screen")
         # The first XTest key makes the server switch keyboards and tell every
-        # client the keymap changed; openbox then grabs its key bindings again.
-        # Get that over with before anything depends on a binding.
+        # client the keymap changed; the manager then grabs its key bindings
+        # again. Get that over with before anything depends on a binding.
         self.x.press("Shift_L", 10)
         time.sleep(0.3)
 
