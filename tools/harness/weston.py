@@ -45,6 +45,7 @@ class Weston:
         weston = shutil.which("weston")
         check(weston is not None, "weston is installed (scripts/packages/test.txt)")
         self.desktop, self.scale, self.size = desktop, scale, size
+        self.tmp = desktop.tmp  # where a failed look saves the output
         self.runtime = os.path.join(desktop.tmp, name + "-runtime")
         os.mkdir(self.runtime, 0o700)
         ini = os.path.join(desktop.tmp, name + ".ini")
@@ -122,7 +123,7 @@ class Weston:
         try:
             return wait_until(found, timeout, 0.1, what + " on the output")
         except Failure:
-            path = self.grab().save(self.desktop.tmp, "output")
+            path = self.grab().save(self.tmp, "output")
             raise Failure(f"{what} is not on the output at {k} device pixels a game pixel "
                           f"(output in {path})")
 
@@ -147,7 +148,7 @@ class Weston:
         try:
             wait_until(shows, timeout, 0.05, what)
         except Failure:
-            path = self.grab().save(self.desktop.tmp, "output")
+            path = self.grab().save(self.tmp, "output")
             raise Failure(f"{what}: not shown exactly at {at} (output in {path})")
         return last[0]
 
