@@ -16,6 +16,9 @@ One run at output scale SCALE checks:
     probe could take Alt+Enter from): the picture at the largest whole scale
     centred on black over the whole output, and the window back as before,
     twice;
+  - a keyboard that comes after the window opened (headless sway starts
+    with none; wtype's virtual keyboard comes and goes with each run) is
+    used: Esc typed through it, twice;
   - sway's close (swaymsg kill) queuing the close key and closing nothing;
   - nothing on stderr but the protocol log, no GL, EGL or Vulkan library.
 """
@@ -114,6 +117,16 @@ def run(args):
             sway.command("fullscreen disable")
             back = sway.locate(probe.rgb(), DEADLINE, what="the window again")
             check(back == at, "the window's picture back where it was (%r, not %r)" % (back, at))
+        # wtype's keymap holds the keys it types, in turn from evdev code 1:
+        # its first key, typed alone, is Esc's physical key with Esc's keysym.
+        for round_trip in (1, 2):
+            before = len(log_text(probe))
+            keyboard = sway.keyboard()
+            wait_until(lambda: re.search(r"wl_keyboard@\d+\.enter\(", log_text(probe)[before:]),
+                       DEADLINE, 0.02, "the probe taking the new keyboard (%d)" % round_trip)
+            keyboard.type("\x1b")
+            probe.expect_lines(["27"], "Esc typed on a keyboard come after the window (%d)"
+                               % round_trip)
         sway.command("kill")
         probe.expect_lines(["255 107"], "sway's close")
         check(probe.process.alive(), "sway's close closes nothing")

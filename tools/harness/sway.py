@@ -8,6 +8,8 @@ with grim (screencopy), in device pixels.
     with Sway(size=(1280, 1024)) as sway:
         probe = sway.spawn("probe", [probe_path], stdout=subprocess.PIPE)
         at = sway.locate(expected, 15)          # where the picture stands
+        keyboard = sway.keyboard()              # wait for the client's keyboard, then
+        keyboard.type("\x1b")                  # through a virtual keyboard
         sway.msg("fullscreen enable")           # no keyboard: ask sway instead
 """
 import ctypes
@@ -127,6 +129,14 @@ class Sway:
         results = self.msg(text)
         check(results and all(r.get("success") for r in results), f"sway: {text}: {results}")
 
+    def keyboard(self):
+        """A virtual keyboard (wtype's, reading what to type from its stdin),
+        added to the seat now; type(text) types once the caller has seen its
+        client take the keyboard (typed at once, the keys could come before
+        the client bound the new keyboard), and takes it away again."""
+        check(shutil.which("wtype"), "wtype is installed (scripts/packages/test.txt)")
+        return _Keyboard(self.spawn("wtype", ["wtype", "-"], stdin=subprocess.PIPE))
+
     def views(self, node=None):
         """Every window (view) in sway's tree, floating ones included."""
         node = node or self.msg("-t", "get_tree")
@@ -161,6 +171,17 @@ class Sway:
             print(f"files in {self.tmp}", flush=True)
         else:
             shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+class _Keyboard:
+    def __init__(self, process):
+        self.process = process
+
+    def type(self, text):
+        self.process.popen.stdin.write(text.encode())
+        self.process.popen.stdin.close()
+        status = self.process.wait(10)
+        check(status == 0, "wtype types (status %s, %r)" % (status, self.process.stderr()))
 
 
 def _ppm(data):

@@ -85,6 +85,7 @@ class WaylandDisplay final : public Display, public Keys::Window, public Topleve
 
  private:
   void start_input();
+  void follow_seat();
   bool wait_configured();
   void layout();
   void present();
@@ -163,12 +164,20 @@ bool WaylandDisplay::open(const Identity& who, const std::uint8_t* page) {
 void WaylandDisplay::start_input() {
   keys_ = std::make_unique<Keys>(*this);
   pointer_ = std::make_unique<Pointer>(surface_);
-  if (globals_->seat_capabilities & WL_SEAT_CAPABILITY_KEYBOARD) {
-    keys_->attach(wl_seat_get_keyboard(globals_->seat));
-  }
-  if (globals_->seat_capabilities & WL_SEAT_CAPABILITY_POINTER) {
-    pointer_->attach(wl_seat_get_pointer(globals_->seat));
-  }
+  follow_seat();
+  globals_->seat_changed = [this] { follow_seat(); };
+}
+
+// The keyboard and pointer the seat has now: a compositor may add them after
+// the window opened (a keyboard plugged in; a seat with no device until a
+// virtual keyboard comes) and take them away when the last one goes.
+void WaylandDisplay::follow_seat() {
+  const bool keyboard = (globals_->seat_capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+  if (keyboard && !keys_->attached()) keys_->attach(wl_seat_get_keyboard(globals_->seat));
+  if (!keyboard && keys_->attached()) keys_->detach();
+  const bool pointer = (globals_->seat_capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
+  if (pointer && !pointer_->attached()) pointer_->attach(wl_seat_get_pointer(globals_->seat));
+  if (!pointer && pointer_->attached()) pointer_->detach();
 }
 
 // Serves the connection until the first configure has put the picture up.
@@ -368,6 +377,7 @@ void WaylandDisplay::present() {
 }
 
 void WaylandDisplay::close_window() {
+  globals_->seat_changed = nullptr;
   if (pointer_) pointer_->set_bar(nullptr, 1);
   bar_.reset();
   toplevel_.reset();

@@ -45,7 +45,9 @@ void on_format(void* data, wl_shm*, std::uint32_t format) {
 const wl_shm_listener SHM = {&on_format};
 
 void on_capabilities(void* data, wl_seat*, std::uint32_t capabilities) {
-  static_cast<Globals*>(data)->seat_capabilities = capabilities;
+  auto* self = static_cast<Globals*>(data);
+  self->seat_capabilities = capabilities;
+  if (self->seat_changed) self->seat_changed();
 }
 void on_seat_name(void*, wl_seat*, const char*) {}
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct wl_compositor;
@@ -58,6 +59,9 @@ class Globals {
   std::vector<Output> outputs;
   bool xrgb8888 = false;                // wl_shm offers it (every compositor must; checked anyway)
   std::uint32_t seat_capabilities = 0;  // WL_SEAT_CAPABILITY_*, as last told
+  // Called when the seat's capabilities change once bound (a keyboard or
+  // pointer plugged in, or the last one gone).
+  std::function<void()> seat_changed;
 
   // Registry events (the listener's).
   void added(std::uint32_t name, const char* interface, std::uint32_t version);

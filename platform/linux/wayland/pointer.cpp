@@ -48,6 +48,17 @@ void Pointer::attach(wl_pointer* pointer) {
   wl_pointer_add_listener(pointer_, &LISTENER, this);
 }
 
+void Pointer::detach() {
+  hold(false);
+  if (wl_pointer_get_version(pointer_) >= WL_POINTER_RELEASE_SINCE_VERSION) {
+    wl_pointer_release(pointer_);
+  } else {
+    wl_pointer_destroy(pointer_);  // (a seat before version 3 cannot be told)
+  }
+  pointer_ = nullptr;
+  over_ = over_bar_ = pressed_on_bar_ = false;
+}
+
 void Pointer::hide() {
   hidden_ = true;
   if (over_ && !over_bar_) wl_pointer_set_cursor(pointer_, enter_serial_, nullptr, 0, 0);

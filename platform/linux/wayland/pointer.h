@@ -20,7 +20,11 @@ class Pointer {
   Pointer(const Pointer&) = delete;
   Pointer& operator=(const Pointer&) = delete;
 
+  // Starts listening to the seat's pointer; detach() lets go of it (the
+  // seat has none any more) and of the button's Space.
   void attach(wl_pointer* pointer);
+  void detach();
+  bool attached() const { return pointer_ != nullptr; }
   void hide();
   // Our title bar at the top of the surface, nullptr while there is none;
   // `scale` device pixels a unit, for its arrow.

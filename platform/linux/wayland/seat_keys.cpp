@@ -76,9 +76,22 @@ const wl_keyboard_listener LISTENER = {&on_keymap, &on_enter,     &on_leave,
 
 void Keys::attach(wl_keyboard* keyboard) {
   keyboard_ = keyboard;
-  context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-  if (context_) xkb_context_set_log_fn(context_, &quiet);
+  if (!context_) {
+    context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (context_) xkb_context_set_log_fn(context_, &quiet);
+  }
   wl_keyboard_add_listener(keyboard_, &LISTENER, this);
+}
+
+// The keymap stays until the next keyboard brings its own.
+void Keys::detach() {
+  left();
+  if (wl_keyboard_get_version(keyboard_) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {
+    wl_keyboard_release(keyboard_);
+  } else {
+    wl_keyboard_destroy(keyboard_);  // (a seat before version 3 cannot be told)
+  }
+  keyboard_ = nullptr;
 }
 
 void Keys::keymap(std::uint32_t format, int fd, std::uint32_t size) {

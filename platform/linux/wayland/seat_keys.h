@@ -35,8 +35,11 @@ class Keys {
   Keys(const Keys&) = delete;
   Keys& operator=(const Keys&) = delete;
 
-  // Starts listening to the seat's keyboard.
+  // Starts listening to the seat's keyboard; detach() lets go of it (the
+  // seat has none any more) and of every key it held.
   void attach(wl_keyboard* keyboard);
+  void detach();
+  bool attached() const { return keyboard_ != nullptr; }
   // Loads the Compose table of the locale (a few ms, so not at start).
   void load_compose();
   // Milliseconds until the next auto-repeat, -1 for none.
