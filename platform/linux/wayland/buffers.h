@@ -52,6 +52,7 @@ class Buffers {
 
   int width() const { return width_; }
   int height() const { return height_; }
+  int strip_rows() const { return strip_rows_; }
   const core::Fit& place() const { return place_; }
   bool ready() const { return memory_ != nullptr; }
 

@@ -110,6 +110,7 @@ class WaylandDisplay final : public Display, public Keys::Window, public Topleve
   std::array<std::uint8_t, WIDTH * HEIGHT> shown_{};
   std::bitset<HEIGHT> damage_;
   bool whole_damage_ = true;
+  bool bar_damage_ = false;  // the title bar repainted (the focus came or went)
 
   bool configured_ = false;
   bool full_screen_ = false;
@@ -258,8 +259,8 @@ Toplevel::Size WaylandDisplay::configured(const Toplevel::State& state) {
   }
   if (state.active != active_) {
     active_ = state.active;
-    if (bar_shown_) buffers_->strip_changed();
-    whole_damage_ = true;
+    buffers_->strip_changed();
+    bar_damage_ = bar_shown_;
   }
   return {logical_.width, logical_.height + bar};
 }
@@ -356,8 +357,13 @@ void WaylandDisplay::layout() {
   }
 }
 
+// A commit only for something changed: each takes one of the two buffers
+// until the compositor lets it go, and one spent on nothing (an output
+// entered, a configure that changed nothing) would hold the next picture
+// back by a frame of the compositor's.
 void WaylandDisplay::present() {
   if (!configured_ || !buffers_->ready()) return;
+  if (!whole_damage_ && !bar_damage_ && damage_.none()) return;
   wl_buffer* buffer = buffers_->paint(shown_.data());
   if (!buffer) return;  // both with the compositor: again on a release
   wl_surface_attach(surface_, buffer, 0, 0);
@@ -365,6 +371,8 @@ void WaylandDisplay::present() {
   if (whole_damage_) {
     wl_surface_damage_buffer(surface_, 0, 0, INT32_MAX, INT32_MAX);
   } else {
+    if (bar_damage_)
+      wl_surface_damage_buffer(surface_, 0, 0, buffers_->width(), buffers_->strip_rows());
     const core::Fit& place = buffers_->place();
     core::for_each_run(damage_, [&](int first, int last) {
       wl_surface_damage_buffer(surface_, place.x, place.y + first * place.scale,
@@ -374,6 +382,7 @@ void WaylandDisplay::present() {
   wl_surface_commit(surface_);
   damage_.reset();
   whole_damage_ = false;
+  bar_damage_ = false;
 }
 
 void WaylandDisplay::close_window() {
