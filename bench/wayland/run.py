@@ -8,8 +8,8 @@ screen exactly), resident memory on the title, and every GPU library mapped.
 Wayland is weston 10 nested in a private Xvfb (its X11 backend, the pixman
 renderer, output scale 1), its output just the window's size; X11 is a
 private Xvfb alone. The screen is read back through the X server as fast as
-it answers: on X11 the window's row, on Wayland weston's whole (small)
-output, searched for the row X11 showed. Not a test; prints figures and the
+it answers, one row: on X11 the window's, on Wayland the same row of weston's
+output (the window's size, the window at its corner). Not a test; prints figures and the
 goals (Wayland's exec -> title at most twice X11's, 10 MB resident, no GL,
 EGL or Vulkan library) marked met or not. bench/README.md says more.
 """
@@ -58,9 +58,11 @@ def measure(program, starts, world, reference=None):
             env = weston.env
 
             def grab_row():
-                # The whole (small) output: the window's place is weston's.
-                pic = desktop.x.grab(weston.window, 0, 0, weston.width, weston.height)
-                return reference if pic and reference in pic.rgb else None
+                # The output is the window's size, so weston puts the window
+                # at its top-left corner: the row is where it is on X11, below
+                # the title bar. (A whole-output grab would take 10 ms.)
+                pic = desktop.x.grab(weston.window, 0, TITLE_BAR + ROW, WIDTH, 1)
+                return pic.rgb if pic else None
         else:
             desktop = Desktop(screen=(1280, 1024), prefix="upswing-bench-")
             desktop.start()
