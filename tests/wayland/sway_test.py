@@ -32,7 +32,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tools"))
 sys.path.insert(0, here)
 from harness import Failure, check, log, placed, wait_until  # noqa: E402
-from harness.sway import Sway  # noqa: E402
+from harness.sway import Sway, can_start  # noqa: E402
 from wayland_test import DEADLINE, GPU_LIBRARIES, HEIGHT, WIDTH, Probe  # noqa: E402
 
 # The output, in the compositor's units, each scale is tried at (full
@@ -139,6 +139,9 @@ def main():
     parser.add_argument("--scale", type=int, default=1, choices=sorted(OUTPUTS))
     args = parser.parse_args()
     started = time.monotonic()
+    if not can_start():
+        log("skipped: root, and no user namespace to run sway in (sway refuses root)")
+        sys.exit(77)
     try:
         run(args)
     except Failure as e:

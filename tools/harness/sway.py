@@ -49,6 +49,18 @@ def _not_root():
         os._exit(126)
 
 
+def can_start():
+    """Whether sway can start here: as root, only where this process may make
+    a user namespace (a container's seccomp rules may forbid it); the answer
+    comes from a child that tries."""
+    if os.geteuid() != 0:
+        return True
+    pid = os.fork()
+    if pid == 0:
+        os._exit(0 if _libc.unshare(_CLONE_NEWUSER) == 0 else 1)
+    return os.waitpid(pid, 0)[1] == 0
+
+
 class Sway:
     """sway headless; env is what its clients get (no DISPLAY). Start with
     `with Sway(...) as sway:`; its folder (config, runtime, logs, saved
