@@ -48,6 +48,9 @@ class Display {
   // Whether the whole page must be shown again (a new buffer, a new scale,
   // contents lost); the updater then passes every row.
   virtual bool wants_whole_page() const = 0;
+  // Called once, a moment after the window opened and its first pictures
+  // went up: what the display can do without until then.
+  virtual void later() {}
 };
 
 // nullptr when no compositor answers (no WAYLAND_DISPLAY and no default

@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -23,6 +24,13 @@ int wake_descriptor() {
   static const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   return fd;
 }
+
+// Finding the controllers (udev's enumeration, each device opened) and the
+// display's later() take a few milliseconds each: not before the game's
+// first pictures are up. The game draws its title just after the window
+// opens, while the first picture is still on its way; work done right after
+// that picture kept the title waiting.
+constexpr std::chrono::milliseconds LATER{100};
 
 // Set once a wake-up is on its way and the updater has not yet run its
 // pass, so a burst of drawing wakes it once, not once a call.
@@ -66,7 +74,7 @@ bool Window::open() {
     return false;
   }
   pointer_hidden_ = false;
-  controllers_started_ = false;
+  started_later_ = false;
   return true;
 }
 
@@ -76,16 +84,19 @@ void Window::close() {
 }
 
 void Window::serve() {
+  later_due_ = std::chrono::steady_clock::now() + LATER;
   while (serve_requests()) {
     pass();
-    // Finding the controllers takes a while: not before the first picture.
-    if (!controllers_started_) {
-      controllers_started_ = true;
-      controllers_ = make_controllers();
-      if (controllers_ != nullptr) controllers_->start();
-    }
+    if (!started_later_ && std::chrono::steady_clock::now() >= later_due_) start_later();
     if (!wait()) desktop::display_lost();
   }
+}
+
+void Window::start_later() {
+  started_later_ = true;
+  controllers_ = make_controllers();
+  if (controllers_ != nullptr) controllers_->start();
+  display_->later();
 }
 
 bool Window::serve_requests() {
@@ -115,8 +126,16 @@ bool Window::wait() {
   pollfd fds[3] = {
       {display_->fd(), POLLIN, 0}, {wake_descriptor(), POLLIN, 0}, {controllers, POLLIN, 0}};
   const int count = controllers >= 0 ? 3 : 2;
-  // Drawing and input wake us, so the only timeout is the display's own.
-  if (poll(fds, static_cast<nfds_t>(count), display_->timeout_ms()) > 0) {
+  // Drawing and input wake us, so the only timeouts are the display's own
+  // and, once, start_later().
+  int timeout = display_->timeout_ms();
+  if (!started_later_) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(later_due_ - std::chrono::steady_clock::now());
+    const int due = static_cast<int>(std::max<std::int64_t>(0, left.count()));
+    timeout = timeout < 0 ? due : std::min(timeout, due);
+  }
+  if (poll(fds, static_cast<nfds_t>(count), timeout) > 0) {
     if (fds[1].revents & POLLIN) {
       std::uint64_t woken = 0;
       [[maybe_unused]] auto got = read(fds[1].fd, &woken, sizeof woken);

@@ -4,6 +4,7 @@
 // thread only, but for wake().
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "desktop/frame.h"
@@ -28,15 +29,19 @@ class Window : public desktop::Window {
   bool serve_requests();
   // Shows what drawing changed since the last pass.
   void pass();
-  // Waits for the server, a wake-up or the display's own timeout; false when
-  // the connection is lost.
+  // Waits for the server, a wake-up, the display's own timeout or the
+  // controllers' start; false when the connection is lost.
   bool wait();
+  // What waits until the first pictures are up: the controllers found and
+  // listened to, the display's later().
+  void start_later();
 
   std::unique_ptr<Display> display_;
   std::unique_ptr<Controllers> controllers_;
   desktop::PageCopy shown_;
   bool pointer_hidden_ = false;
-  bool controllers_started_ = false;
+  bool started_later_ = false;
+  std::chrono::steady_clock::time_point later_due_;
 };
 
 }  // namespace screen::native

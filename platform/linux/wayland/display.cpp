@@ -66,6 +66,10 @@ class WaylandDisplay final : public Display, public Keys::Window, public Topleve
   }
   // The display keeps the picture it shows, so it never needs it again.
   bool wants_whole_page() const override { return false; }
+  // The Compose table (a few ms to read) only once the title is up.
+  void later() override {
+    if (keys_) keys_->load_compose();
+  }
 
   // Keys::Window
   void full_screen_asked() override {
@@ -121,7 +125,6 @@ class WaylandDisplay final : public Display, public Keys::Window, public Topleve
   std::uint32_t scale120_ = 0;             // the compositor's fractional scale, 0: none told
   int buffer_scale_ = 1;                   // as last set on the surface
   bool reading_ = false;                   // between prepare_read and read/cancel
-  bool compose_loaded_ = false;
 };
 
 void on_enter(void* data, wl_surface*, wl_output* output) {
@@ -196,6 +199,7 @@ bool WaylandDisplay::wait_configured() {
 }
 
 bool WaylandDisplay::before_wait() {
+  if (bar_damage_) present();  // the pass brought nothing to go up with
   if (reading_) return true;
   while (wl_display_prepare_read(display_) != 0) {
     if (wl_display_dispatch_pending(display_) < 0) return false;
@@ -218,12 +222,6 @@ bool WaylandDisplay::dispatch(bool readable) {
   // What could not go up while the compositor held both buffers goes up
   // now that it released one.
   if (damage_.any() || whole_damage_) present();
-  if (configured_ && !compose_loaded_ && keys_) {
-    // The first picture on its way before the table is read, not after.
-    compose_loaded_ = true;
-    if (wl_display_flush(display_) < 0 && errno != EAGAIN) return false;
-    keys_->load_compose();
-  }
   return wl_display_get_error(display_) == 0;
 }
 
@@ -265,10 +263,14 @@ Toplevel::Size WaylandDisplay::configured(const Toplevel::State& state) {
   return {logical_.width, logical_.height + bar};
 }
 
+// A new state with a new layout goes up at once; one that only repaints the
+// title bar (the focus came or went) waits for the updater's next pass,
+// which goes up with it: the game draws its title just as the focus comes,
+// and a commit of the bar alone would take the buffer that picture needs.
 void WaylandDisplay::settled() {
   configured_ = true;
   layout();
-  present();
+  if (whole_damage_ || damage_.any()) present();
 }
 
 void WaylandDisplay::close_asked() {

@@ -156,6 +156,7 @@ void Keys::pressed(std::uint32_t code) {
     std::lock_guard<std::mutex> guard(core::lock());
     if (const int scan = core::set1_code(usage)) core::keyboard().press(scan, core::KEYBOARD);
   }
+  load_compose();  // already, unless a key comes before the display's later()
   queue_press(code, false);
   if (keymap_ && rate_ > 0 && xkb_keymap_key_repeats(keymap_, code + XKB_OFFSET)) {
     repeating_ = code;

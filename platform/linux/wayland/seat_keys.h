@@ -40,7 +40,8 @@ class Keys {
   void attach(wl_keyboard* keyboard);
   void detach();
   bool attached() const { return keyboard_ != nullptr; }
-  // Loads the Compose table of the locale (a few ms, so not at start).
+  // Loads the Compose table of the locale (a few ms, so not at start: a
+  // moment after the title, or at the first key pressed before that).
   void load_compose();
   // Milliseconds until the next auto-repeat, -1 for none.
   int timeout_ms() const;
