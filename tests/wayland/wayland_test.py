@@ -34,7 +34,6 @@ Suites (one CTest test each):
 import argparse
 import os
 import re
-import select
 import subprocess
 import sys
 import time
@@ -60,26 +59,13 @@ class Probe:
         self.dump = os.path.join(desktop.tmp, name + ".page")
         self.process = desktop.spawn(name, [probe, self.dump], env=env or weston.env,
                                      stdout=subprocess.PIPE)
-        self.pending = b""
         self.expect_lines(["ready"], "start-up")
         with open(self.dump, "rb") as f:
             self.page = f.read()
         check(len(self.page) == WIDTH * HEIGHT, "the page dump has the wrong size")
 
     def lines(self, deadline):
-        out, end = [], time.monotonic() + deadline
-        stdout = self.process.popen.stdout
-        while True:
-            while b"\n" in self.pending:
-                line, self.pending = self.pending.split(b"\n", 1)
-                out.append(line.decode())
-            left = end - time.monotonic()
-            if left <= 0 or not select.select([stdout], [], [], left)[0]:
-                return out
-            chunk = os.read(stdout.fileno(), 4096)
-            if not chunk:
-                return out
-            self.pending += chunk
+        return self.process.lines(deadline)
 
     def expect_lines(self, expected, what, deadline=DEADLINE):
         got, end = [], time.monotonic() + deadline

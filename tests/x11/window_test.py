@@ -19,7 +19,6 @@ machine makes the test slower, not red. Everything started is stopped again.
 """
 import argparse
 import os
-import select
 import subprocess
 import sys
 import time
@@ -44,28 +43,10 @@ class Probe:
     def __init__(self, desktop, probe):
         self.desktop = desktop
         self.process = desktop.spawn("probe", [probe], stdout=subprocess.PIPE)
-        self.pending = b""
         self.window = wait_for(self.find_window, "the probe's window", STARTUP_DEADLINE)
 
     def lines(self, deadline):
-        """Lines printed within `deadline` seconds (returns at end of output)."""
-        out = []
-        end = time.monotonic() + deadline
-        stdout = self.process.popen.stdout
-        while True:
-            while b"\n" in self.pending:
-                line, self.pending = self.pending.split(b"\n", 1)
-                out.append(line.decode())
-            left = end - time.monotonic()
-            if left <= 0:
-                return out
-            ready, _, _ = select.select([stdout], [], [], left)
-            if not ready:
-                return out
-            chunk = os.read(stdout.fileno(), 4096)
-            if not chunk:
-                return out
-            self.pending += chunk
+        return self.process.lines(deadline)
 
     def take(self, x):
         """The keys the probe takes while the gate is held."""

@@ -4,6 +4,7 @@ end. A child also dies if the test itself is killed (PR_SET_PDEATHSIG), so a
 CTest timeout leaves no X server behind."""
 import ctypes
 import os
+import select
 import signal
 import subprocess
 import time
@@ -50,9 +51,28 @@ class Process:
             f.close()
         self.pid = self.popen.pid
         self.started = time.monotonic()
+        self._pending = b""  # stdout read but not yet a whole line (lines())
 
     def alive(self):
         return self.popen.poll() is None
+
+    def lines(self, deadline):
+        """The lines the child prints on its piped stdout within `deadline`
+        seconds (fewer at the end of its output); a line not yet ended waits
+        for the next call."""
+        out, end = [], time.monotonic() + deadline
+        stdout = self.popen.stdout
+        while True:
+            while b"\n" in self._pending:
+                line, self._pending = self._pending.split(b"\n", 1)
+                out.append(line.decode())
+            left = end - time.monotonic()
+            if left <= 0 or not select.select([stdout], [], [], left)[0]:
+                return out
+            chunk = os.read(stdout.fileno(), 4096)
+            if not chunk:
+                return out
+            self._pending += chunk
 
     def wait(self, timeout):
         """The exit status, or None if it still runs after timeout seconds."""
