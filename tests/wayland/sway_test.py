@@ -26,12 +26,11 @@ import argparse
 import os
 import re
 import sys
-import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tools"))
 sys.path.insert(0, here)
-from harness import Failure, check, log, placed, wait_until  # noqa: E402
+from harness import Failure, check, log, placed, run_test, wait_until  # noqa: E402
 from harness.sway import Sway, can_start  # noqa: E402
 from wayland_test import DEADLINE, GPU_LIBRARIES, HEIGHT, WIDTH, Probe  # noqa: E402
 
@@ -138,16 +137,10 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--scale", type=int, default=1, choices=sorted(OUTPUTS))
     args = parser.parse_args()
-    started = time.monotonic()
     if not can_start():
         log("skipped: root, and no user namespace to run sway in (sway refuses root)")
         sys.exit(77)
-    try:
-        run(args)
-    except Failure as e:
-        log("FAILED: %s" % e)
-        sys.exit(1)
-    log("sway at scale %d: passed in %.1f s" % (args.scale, time.monotonic() - started))
+    run_test("sway at scale %d" % args.scale, lambda: run(args))
 
 
 if __name__ == "__main__":

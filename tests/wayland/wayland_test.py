@@ -39,7 +39,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from harness import Desktop, Failure, Picture, check, log, placed, rgb_of, wait_until  # noqa: E402
+from harness import (Desktop, Failure, Picture, check, log, placed, rgb_of, run_test,  # noqa: E402
+                     wait_until)
 from harness.weston import Weston, blocks  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480
@@ -401,13 +402,7 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--scale", type=int, default=1, choices=sorted(OUTPUTS))
     args = parser.parse_args()
-    started = time.monotonic()
-    try:
-        SUITES[args.suite](args)
-    except Failure as e:
-        log("FAILED: %s" % e)
-        sys.exit(1)
-    log("%s: passed in %.1f s" % (args.suite, time.monotonic() - started))
+    run_test(args.suite, lambda: SUITES[args.suite](args))
 
 
 if __name__ == "__main__":

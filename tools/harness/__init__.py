@@ -14,11 +14,12 @@ tests/README.md says more (tests and bench/ both start their desktops here). The
 python3-xlib; everything else here is plain Python, so the display alone
 (python3 -m harness) starts on any interpreter.
 """
-from .checks import Failure, check, log, wait_until
+from .checks import Failure, check, log, run_test, wait_until
 from .desktop import Desktop
 from .pictures import (BLACK, INDEX_OF, PALETTE, Picture, differences, placed, rgb_of,
                        scaled_2x)
 from .processes import Process
 
 __all__ = ["BLACK", "Desktop", "Failure", "INDEX_OF", "PALETTE", "Picture", "Process",
-           "check", "differences", "log", "placed", "rgb_of", "scaled_2x", "wait_until"]
+           "check", "differences", "log", "placed", "rgb_of", "run_test", "scaled_2x",
+           "wait_until"]

@@ -1,4 +1,5 @@
 """How a desktop test says what went wrong, and how it waits for a change."""
+import sys
 import time
 
 
@@ -13,6 +14,18 @@ def check(condition, message):
 
 def log(*parts):
     print(*parts, flush=True)
+
+
+def run_test(what, body):
+    """A test script's whole run: body(), then "WHAT: passed in N s", or
+    "FAILED: why" and status 1 when it raised a Failure."""
+    started = time.monotonic()
+    try:
+        body()
+    except Failure as e:
+        log("FAILED: %s" % e)
+        sys.exit(1)
+    log("%s: passed in %.1f s" % (what, time.monotonic() - started))
 
 
 def wait_until(predicate, timeout, interval=0.02, what="condition"):
