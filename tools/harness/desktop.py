@@ -174,5 +174,11 @@ class Desktop:
             process.stop()
         if keep:
             log(f"files in {self.tmp}")
-        else:
+            return
+        # A child on its way out (a sanitized program, wine's server) can still
+        # write a file as the folder goes, leaving it behind: look again.
+        for _ in range(10):
             shutil.rmtree(self.tmp, ignore_errors=True)
+            if not os.path.exists(self.tmp):
+                break
+            time.sleep(0.1)
