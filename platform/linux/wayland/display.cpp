@@ -78,7 +78,7 @@ class WaylandDisplay final : public Display, public Keys::Window, public Topleve
   }
 
   // Toplevel::Window
-  Toplevel::Size configured(const Toplevel::State& state) override;
+  void configured(const Toplevel::State& state) override;
   void settled() override;
   void close_asked() override;
 
@@ -93,6 +93,8 @@ class WaylandDisplay final : public Display, public Keys::Window, public Topleve
   bool wait_configured();
   void layout();
   void present();
+  // Whether the picture's part needs a commit (rows changed, or all of it).
+  bool picture_damaged() const { return whole_damage_ || damage_.any(); }
   int integer_scale() const;
   void close_window();
 
@@ -221,7 +223,7 @@ bool WaylandDisplay::dispatch(bool readable) {
   if (keys_) keys_->tick();
   // What could not go up while the compositor held both buffers goes up
   // now that it released one.
-  if (damage_.any() || whole_damage_) present();
+  if (picture_damaged()) present();
   return wl_display_get_error(display_) == 0;
 }
 
@@ -236,7 +238,7 @@ void WaylandDisplay::show(const std::uint8_t* page, const std::bitset<HEIGHT>& r
   present();
 }
 
-Toplevel::Size WaylandDisplay::configured(const Toplevel::State& state) {
+void WaylandDisplay::configured(const Toplevel::State& state) {
   // The maximise action (a fixed-size window has no other use for it) means
   // full screen. Until full screen comes, the maximised size is the one
   // granted (a compositor may hold us to it), the picture centred in it.
@@ -260,7 +262,6 @@ Toplevel::Size WaylandDisplay::configured(const Toplevel::State& state) {
     buffers_->strip_changed();
     bar_damage_ = bar_shown_;
   }
-  return {logical_.width, logical_.height + bar};
 }
 
 // A new state with a new layout goes up at once; one that only repaints the
@@ -270,7 +271,7 @@ Toplevel::Size WaylandDisplay::configured(const Toplevel::State& state) {
 void WaylandDisplay::settled() {
   configured_ = true;
   layout();
-  if (whole_damage_ || damage_.any()) present();
+  if (picture_damaged()) present();
 }
 
 void WaylandDisplay::close_asked() {
@@ -365,7 +366,7 @@ void WaylandDisplay::layout() {
 // back by a frame of the compositor's.
 void WaylandDisplay::present() {
   if (!configured_ || !buffers_->ready()) return;
-  if (!whole_damage_ && !bar_damage_ && damage_.none()) return;
+  if (!picture_damaged() && !bar_damage_) return;
   wl_buffer* buffer = buffers_->paint(shown_.data());
   if (!buffer) return;  // both with the compositor: again on a release
   wl_surface_attach(surface_, buffer, 0, 0);

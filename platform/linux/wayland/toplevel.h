@@ -33,8 +33,8 @@ class Toplevel {
 
   class Window {
    public:
-    // The surface's size for this state, in the compositor's units.
-    virtual Size configured(const State& state) = 0;
+    // The compositor asks for this state (the window takes its size from it).
+    virtual void configured(const State& state) = 0;
     // The state is acknowledged: the picture at the new size may go up.
     virtual void settled() = 0;
     virtual void close_asked() = 0;
