@@ -3,11 +3,10 @@
 // display that can be larger than the picture (a window at a high scale, full
 // screen) places it by this one rule, so each game pixel is a block of one
 // colour and the bars around it split evenly. A window whose size is the
-// program's to choose takes window_scale().
+// program's to choose is sized by desktop/window_size.h.
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/screen.h"
 
@@ -24,16 +23,6 @@ struct Fit {
 constexpr Fit fit(int width, int height) {
   const int scale = std::max(1, std::min(width / WIDTH, height / HEIGHT));
   return Fit{scale, (width - WIDTH * scale) / 2, (height - HEIGHT * scale) / 2};
-}
-
-// The scale of a window on a display that asks for `display_scale` (device
-// pixels per pixel of a 96 dpi display: 1.25, 1.5, 2...) and has width x
-// height device pixels for the window's client area: the whole number
-// nearest the display's (halves up, so 150 % gives 2), but no more than fits
-// that area, and at least 1.
-inline int window_scale(double display_scale, int width, int height) {
-  const int nearest = static_cast<int>(std::lround(display_scale));
-  return std::max(1, std::min(nearest, fit(width, height).scale));
 }
 
 }  // namespace screen::core

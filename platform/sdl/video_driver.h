@@ -12,7 +12,7 @@ bool start_video();
 
 // The scale the display under `window` asks of programs that draw at its own
 // pixels (Windows' 125 %, 150 %, 200 %: device pixels per pixel of a 96 dpi
-// display), for the window to size itself by (core::window_scale). 0 where
+// display), for the window to size itself by (desktop::window_size). 0 where
 // the desktop scales windows itself and their size is left to it.
 double display_scale(SDL_Window* window);
 

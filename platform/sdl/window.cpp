@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/core.h"
-#include "core/fit.h"
 #include "desktop/identity.h"
+#include "desktop/window_size.h"
 #include "sdl/video_driver.h"
 
 #if UPSWING_X11
@@ -202,18 +202,18 @@ void Window::fit_window_to_display(bool centre) {
   SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
   const int room_width = usable.w - left - right;
   const int room_height = usable.h - top - bottom;
-  const int scale = core::window_scale(display, room_width, room_height);
+  const desktop::WindowSize size = desktop::window_size(display, room_width, room_height);
   int width = 0;
   int height = 0;
   SDL_GetWindowSize(window_, &width, &height);
-  if (width != WIDTH * scale || height != HEIGHT * scale) {
-    SDL_SetWindowSize(window_, WIDTH * scale, HEIGHT * scale);
+  if (width != size.width || height != size.height) {
+    SDL_SetWindowSize(window_, size.width, size.height);
     if (presenter_) presenter_->invalidate();
   }
   if (!centre) return;
   // The whole window, frame and all, in the middle of the work area.
-  SDL_SetWindowPosition(window_, usable.x + left + (room_width - WIDTH * scale) / 2,
-                        usable.y + top + (room_height - HEIGHT * scale) / 2);
+  SDL_SetWindowPosition(window_, usable.x + left + (room_width - size.width) / 2,
+                        usable.y + top + (room_height - size.height) / 2);
 }
 
 }  // namespace screen::sdl

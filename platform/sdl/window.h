@@ -45,7 +45,7 @@ class Window : public desktop::Window {
   bool full_screen() const;
   // Where the desktop leaves the window's size to the program (Windows):
   // the client area a whole multiple of the page by the display's scale
-  // that fits its work area (core::window_scale); `centre` also puts the
+  // that fits its work area (desktop::window_size); `centre` also puts the
   // window in the middle of that area. Not in full screen.
   void fit_window_to_display(bool centre);
   // Has SDL read what the X connection brought, then handles every event.

@@ -30,31 +30,4 @@ TEST(Fit, LargestWholeScaleCentred) {
   }
 }
 
-// Usable areas below are a display's work area less a window frame.
-TEST(Fit, WindowScaleIsTheWholeScaleNearestTheDisplaysThatFits) {
-  const struct {
-    double display_scale;
-    int width, height;
-    int scale;
-  } cases[] = {
-      {1.0, 1920, 1000, 1},   // 100 %: the page's own size
-      {1.25, 1920, 1000, 1},  // 125 %: 1 is nearer than 2
-      {1.5, 1920, 1000, 2},   // 150 %: halves go up, and 1280 x 960 fits
-      {1.5, 1366, 700, 1},    // 150 % on a small laptop: 960 rows do not fit
-      {1.75, 2560, 1380, 2},  // 175 %
-      {2.0, 3840, 2040, 2},   // 200 % on 4K
-      {2.0, 1280, 959, 1},    // one row short of 2
-      {2.0, 1279, 960, 1},    // one column short of 2
-      {2.0, 1280, 960, 2},    // exactly 2
-      {3.0, 3840, 2040, 3},   // 300 %: 1920 x 1440 fits
-      {3.0, 2560, 1380, 2},   // 300 % where only 2 fits: the largest that does
-      {1.0, 600, 400, 1},     // too small for any: still 1
-      {0.0, 1920, 1000, 1},   // no scale known: 1
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(screen::core::window_scale(c.display_scale, c.width, c.height), c.scale)
-        << c.display_scale << " on " << c.width << " x " << c.height;
-  }
-}
-
 }  // namespace

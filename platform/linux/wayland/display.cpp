@@ -18,6 +18,7 @@
 #include "core/core.h"
 #include "core/fit.h"
 #include "core/row_runs.h"
+#include "desktop/window_size.h"
 #include "fractional-scale-v1.h"
 #include "idle-inhibit-unstable-v1.h"
 #include "linux/display.h"
@@ -96,6 +97,7 @@ class WaylandDisplay final : public Display, public Keys::Window, public Topleve
   // Whether the picture's part needs a commit (rows changed, or all of it).
   bool picture_damaged() const { return whole_damage_ || damage_.any(); }
   int integer_scale() const;
+  Toplevel::Size output_room() const;
   void close_window();
 
   wl_display* display_;
@@ -124,6 +126,7 @@ class WaylandDisplay final : public Display, public Keys::Window, public Topleve
   bool bar_shown_ = false;                 // our title bar above the picture
   bool active_ = false;                    // the window has the focus (the bar's colours)
   Toplevel::Size logical_{WIDTH, HEIGHT};  // the picture's part of the surface
+  bool given_size_ = false;                // logical_ is the compositor's, not ours
   std::uint32_t scale120_ = 0;             // the compositor's fractional scale, 0: none told
   int buffer_scale_ = 1;                   // as last set on the surface
   bool reading_ = false;                   // between prepare_read and read/cancel
@@ -239,12 +242,14 @@ void WaylandDisplay::show(const std::uint8_t* page, const std::bitset<HEIGHT>& r
 }
 
 void WaylandDisplay::configured(const Toplevel::State& state) {
-  // The maximise action (a fixed-size window has no other use for it) means
-  // full screen. Until full screen comes, the maximised size is the one
-  // granted (a compositor may hold us to it), the picture centred in it.
+  // The player's maximise (a fixed-size window has no other use for it)
+  // means full screen. Until full screen comes, the maximised size is the
+  // one granted (a compositor may hold us to it), the picture centred in it.
   // Leaving full screen, a compositor may give back the maximised state it
-  // came from: that is the window again, not full screen again.
-  if (state.maximised && !state.full_screen) {
+  // came from: that is the window again, not full screen again. A tiling
+  // layout's maximise (it comes with the tiled states) is no request of the
+  // player's: the window takes its tile.
+  if (state.maximised && !state.full_screen && !state.tiled) {
     toplevel_->unset_maximised();
     if (!leaving_full_screen_) toplevel_->set_full_screen(true);
   }
@@ -252,11 +257,11 @@ void WaylandDisplay::configured(const Toplevel::State& state) {
   full_screen_ = state.full_screen;
   bar_shown_ = state.own_bar && !state.full_screen;
   const int bar = bar_shown_ ? TitleBar::BAR_HEIGHT : 0;
-  if ((state.full_screen || state.maximised) && state.width > 0 && state.height > bar) {
-    logical_ = {state.width, state.height - bar};
-  } else {
-    logical_ = {WIDTH, HEIGHT};
-  }
+  // Full screen, maximised or tiled: the size the compositor gives, the
+  // picture the largest whole multiple that fits it, centred on black.
+  given_size_ = (state.full_screen || state.maximised || state.tiled) && state.width > 0 &&
+                state.height > bar;
+  if (given_size_) logical_ = {state.width, state.height - bar};
   if (state.active != active_) {
     active_ = state.active;
     buffers_->strip_changed();
@@ -315,6 +320,23 @@ int WaylandDisplay::integer_scale() const {
   return scale;
 }
 
+// The device pixels of the output the window is on (the smallest, where it
+// is on several; before it is on any, the first), 0 x 0 where none told
+// its mode.
+Toplevel::Size WaylandDisplay::output_room() const {
+  Toplevel::Size room{0, 0};
+  for (wl_output* entered : entered_) {
+    const Output* o = globals_->find(entered);
+    if (o && (room.width == 0 || o->width * o->height < room.width * room.height)) {
+      room = {o->width, o->height};
+    }
+  }
+  if (room.width == 0 && !globals_->outputs.empty()) {
+    room = {globals_->outputs.front().width, globals_->outputs.front().height};
+  }
+  return room;
+}
+
 // The buffer's size in device pixels for the surface's size (our title bar,
 // where there is one, and the picture's part below it), and the picture's
 // place in it.
@@ -331,13 +353,31 @@ void WaylandDisplay::layout() {
       return static_cast<int>((static_cast<std::int64_t>(units) * scale120_ + FRACTION / 2) /
                               FRACTION);
     };
-    width = scaled(logical_.width);
-    height = scaled(logical_.height + bar);
-    bar_rows = height - scaled(logical_.height);
+    if (given_size_) {
+      width = scaled(logical_.width);
+      height = scaled(logical_.height + bar);
+      bar_rows = height - scaled(logical_.height);
+    } else {
+      // The window of our own size: a whole multiple of the picture, in the
+      // fewest whole surface units that hold it one to one (at 150 % 1280
+      // pixels are 853 1/3 units: 854 units, 1281 pixels, one of them black).
+      // Our title bar, where there is one, is part of the surface's height.
+      const int s = static_cast<int>(scale120_);
+      bar_rows = (bar * s + FRACTION - 1) / FRACTION;
+      const Toplevel::Size room = output_room();
+      const desktop::WindowSize own =
+          desktop::window_size(s / double{FRACTION}, room.width, room.height - bar_rows);
+      const int units_high = desktop::whole_units(own.height + bar_rows, s);
+      logical_ = {desktop::whole_units(own.width, s), units_high - bar};
+      toplevel_->set_size(logical_.width, logical_.height);
+      width = desktop::device_pixels(logical_.width, s);
+      height = desktop::device_pixels(units_high, s);
+    }
     wp_viewport_set_destination(viewport_, logical_.width, logical_.height + bar);
     buffer_scale_ = 1;
     scale = static_cast<int>((scale120_ + FRACTION - 1) / FRACTION);
   } else {
+    if (!given_size_) logical_ = {WIDTH, HEIGHT};
     buffer_scale_ = integer_scale();
     width = logical_.width * buffer_scale_;
     height = (logical_.height + bar) * buffer_scale_;

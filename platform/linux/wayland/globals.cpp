@@ -20,6 +20,10 @@ namespace {
 constexpr std::uint32_t COMPOSITOR_VERSION = 4;
 constexpr std::uint32_t OUTPUT_VERSION = 2;
 constexpr std::uint32_t SEAT_VERSION = 5;  // repeat_info (4), wl_pointer.frame (5)
+// The tiled_* states (2): a compositor that tiles tells a client of version
+// 1 it is maximised instead, which the window cannot tell from the player's
+// own maximise.
+constexpr std::uint32_t WM_BASE_VERSION = 2;
 
 template <typename T>
 T* bind_global(wl_registry* registry, std::uint32_t name, const wl_interface* interface,
@@ -59,7 +63,16 @@ const xdg_wm_base_listener WM_BASE = {&on_ping};
 
 void on_output_geometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                         std::int32_t, const char*, const char*, std::int32_t) {}
-void on_output_mode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
+void on_output_mode(void* data, wl_output* output, std::uint32_t flags, std::int32_t width,
+                    std::int32_t height, std::int32_t) {
+  if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
+  for (Output& o : static_cast<Globals*>(data)->outputs) {
+    if (o.output == output) {
+      o.width = std::max(0, width);
+      o.height = std::max(0, height);
+    }
+  }
+}
 void on_output_done(void*, wl_output*) {}
 
 void on_output_scale(void* data, wl_output* output, std::int32_t factor) {
@@ -97,7 +110,8 @@ void Globals::added(std::uint32_t name, const char* interface, std::uint32_t ver
     seat = bind_global<wl_seat>(registry, name, &wl_seat_interface, version, SEAT_VERSION);
     wl_seat_add_listener(seat, &SEAT, this);
   } else if (named(interface, xdg_wm_base_interface)) {
-    wm_base = bind_global<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, 1);
+    wm_base =
+        bind_global<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, WM_BASE_VERSION);
     xdg_wm_base_add_listener(wm_base, &WM_BASE, this);
   } else if (named(interface, zxdg_decoration_manager_v1_interface)) {
     decorations = bind_global<zxdg_decoration_manager_v1>(
@@ -133,10 +147,15 @@ void Globals::removed(std::uint32_t name) {
 bool Globals::complete() const { return compositor && shm && seat && wm_base && xrgb8888; }
 
 int Globals::scale_of(const wl_output* output) const {
+  const Output* o = find(output);
+  return o ? o->scale : 0;
+}
+
+const Output* Globals::find(const wl_output* output) const {
   for (const Output& o : outputs) {
-    if (o.output == output) return o.scale;
+    if (o.output == output) return &o;
   }
-  return 0;
+  return nullptr;
 }
 
 int Globals::largest_scale() const {

@@ -26,6 +26,8 @@ struct Output {
   wl_output* output = nullptr;
   std::uint32_t name = 0;
   int scale = 1;
+  int width = 0;  // the current mode in device pixels, 0 until told
+  int height = 0;
 };
 
 class Globals {
@@ -43,6 +45,8 @@ class Globals {
   bool complete() const;
   // The scale of this output, 0 when it is not one of the compositor's.
   int scale_of(const wl_output* output) const;
+  // This output, nullptr when it is not one of the compositor's.
+  const Output* find(const wl_output* output) const;
   // The largest scale of any output (for the first picture, before the
   // surface has entered one).
   int largest_scale() const;

@@ -21,6 +21,7 @@ class Toplevel {
   struct State {
     bool full_screen = false;
     bool maximised = false;
+    bool tiled = false;    // a tiling layout's (tiled_* on any edge)
     bool active = false;   // the window has the focus
     bool own_bar = false;  // the title bar is ours to draw (the compositor draws none)
     int width = 0;
@@ -47,6 +48,9 @@ class Toplevel {
   // Maps the window; its first configure comes through the event queue.
   virtual void map() = 0;
   virtual void set_full_screen(bool on) = 0;
+  // The window's fixed size in surface units, the picture's part (our title
+  // bar comes on top of it): 640 x 480 until told otherwise.
+  virtual void set_size(int width, int height) = 0;
   virtual void unset_maximised() = 0;
   // What our own title bar asks for: the compositor's move (a drag from a
   // button press), its window menu at (x, y), minimise and maximise.

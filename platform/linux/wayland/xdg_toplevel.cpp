@@ -57,6 +57,13 @@ class XdgToplevel final : public Toplevel {
     }
   }
 
+  void set_size(int width, int height) override {
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    fix_size();
+  }
+
   void unset_maximised() override { xdg_toplevel_unset_maximized(toplevel_); }
   void move(std::uint32_t serial) override { xdg_toplevel_move(toplevel_, seat_, serial); }
   void window_menu(std::uint32_t serial, int x, int y) override {
@@ -72,9 +79,9 @@ class XdgToplevel final : public Toplevel {
   // it still offers one) is taken for full screen. Our bar is part of the
   // window.
   void fix_size() {
-    const int height = HEIGHT + (own_bar_ ? TitleBar::BAR_HEIGHT : 0);
-    xdg_toplevel_set_min_size(toplevel_, WIDTH, height);
-    xdg_toplevel_set_max_size(toplevel_, WIDTH, height);
+    const int height = height_ + (own_bar_ ? TitleBar::BAR_HEIGHT : 0);
+    xdg_toplevel_set_min_size(toplevel_, width_, height);
+    xdg_toplevel_set_max_size(toplevel_, width_, height);
   }
 
   static void on_toplevel_configure(void* data, xdg_toplevel*, std::int32_t width,
@@ -86,6 +93,10 @@ class XdgToplevel final : public Toplevel {
       if (begin[i] == XDG_TOPLEVEL_STATE_FULLSCREEN) state.full_screen = true;
       if (begin[i] == XDG_TOPLEVEL_STATE_MAXIMIZED) state.maximised = true;
       if (begin[i] == XDG_TOPLEVEL_STATE_ACTIVATED) state.active = true;
+      if (begin[i] == XDG_TOPLEVEL_STATE_TILED_LEFT || begin[i] == XDG_TOPLEVEL_STATE_TILED_RIGHT ||
+          begin[i] == XDG_TOPLEVEL_STATE_TILED_TOP || begin[i] == XDG_TOPLEVEL_STATE_TILED_BOTTOM) {
+        state.tiled = true;
+      }
     }
     state.width = width;
     state.height = height;
@@ -128,6 +139,8 @@ class XdgToplevel final : public Toplevel {
   xdg_toplevel* toplevel_ = nullptr;
   zxdg_toplevel_decoration_v1* decoration_ = nullptr;
   bool own_bar_ = false;
+  int width_ = WIDTH;  // the picture's part of the fixed size
+  int height_ = HEIGHT;
   State pending_;
 };
 
