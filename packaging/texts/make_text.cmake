@@ -4,10 +4,13 @@
 #   -DFORMAT=plain  README.txt: the items wrapped at 76 columns, markdown
 #                   taken out, every heading's underline as long as it;
 #                   @PLAY@ is the how-to-play text of -DPLAY
-#   -DFORMAT=roff   the manual page: @CAVEATS@ becomes one .IP item each
+#   -DFORMAT=roff   the manual page: @CAVEATS@ becomes one .IP item each,
+#                   @ENVIRONMENT@ the variables of -DENVIRONMENT_LIST
 # -DSYSTEM=Linux|Windows -DBEHAVIOURS=NOT-BUGS.md -DTEMPLATE -DOUT
-# [-DPLAY] [-DVERSION] [-DLINE_ENDS=crlf]
+# [-DPLAY] [-DVERSION] [-DENVIRONMENT_LIST] [-DLINE_ENDS=crlf]
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/wrap.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/environment.cmake)
 
 # CMake lists are split at semicolons, and the items have some: they travel
 # as this byte instead, put back as the file is written.
@@ -50,28 +53,6 @@ function(plain text out)
   string(REPLACE "**" "" text "${text}")
   string(REGEX REPLACE "\\[([^]]*)\\]\\([^)]*\\)" "\\1" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
-endfunction()
-
-# The words of TEXT on lines of at most WIDTH columns, the first starting
-# with FIRST and the others with REST.
-function(wrap text width first rest out)
-  string(REPLACE " " ";" words "${text}")
-  set(result "")
-  set(line "${first}")
-  set(fresh TRUE)
-  foreach(word IN LISTS words)
-    string(LENGTH "${line} ${word}" length)
-    if(fresh)
-      string(APPEND line "${word}")
-      set(fresh FALSE)
-    elseif(length GREATER width)
-      string(APPEND result "${line}\n")
-      set(line "${rest}${word}")
-    else()
-      string(APPEND line " ${word}")
-    endif()
-  endforeach()
-  set(${out} "${result}${line}\n" PARENT_SCOPE)
 endfunction()
 
 # A heading underlined with = or - gets an underline of its own length.
@@ -135,6 +116,10 @@ elseif(FORMAT STREQUAL "roff")
     string(APPEND CAVEATS "${mark}\n${item}\n")
     set(mark ".IP \\(bu")
   endforeach()
+  if(ENVIRONMENT_LIST)
+    upswing_environment(${ENVIRONMENT_LIST} roff ENVIRONMENT)
+    string(REGEX REPLACE "\n$" "" ENVIRONMENT "${ENVIRONMENT}")
+  endif()
   string(CONFIGURE "${text}" text @ONLY)
 else()
   message(FATAL_ERROR "FORMAT is plain or roff, not \"${FORMAT}\"")

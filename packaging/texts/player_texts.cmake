@@ -13,12 +13,15 @@ function(upswing_player_text out)
   set(behaviours ${PROJECT_SOURCE_DIR}/NOT-BUGS.md)
   set(play ${UPSWING_TEXTS_DIR}/play.txt)
   set(script ${UPSWING_TEXTS_DIR}/make_text.cmake)
+  set(environment ${UPSWING_TEXTS_DIR}/environment.txt)
+  set(helpers ${UPSWING_TEXTS_DIR}/wrap.cmake ${UPSWING_TEXTS_DIR}/environment.cmake)
   add_custom_command(
     OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -DFORMAT=${arg_FORMAT} -DSYSTEM=${arg_SYSTEM}
             -DBEHAVIOURS=${behaviours} -DTEMPLATE=${arg_TEMPLATE} -DPLAY=${play}
-            -DVERSION=${PROJECT_VERSION} ${line_ends} -DOUT=${out} -P ${script}
-    DEPENDS ${behaviours} ${arg_TEMPLATE} ${play} ${script}
+            -DVERSION=${PROJECT_VERSION} -DENVIRONMENT_LIST=${environment} ${line_ends}
+            -DOUT=${out} -P ${script}
+    DEPENDS ${behaviours} ${arg_TEMPLATE} ${play} ${script} ${environment} ${helpers}
     COMMENT "Writing ${out}"
     VERBATIM)
 endfunction()

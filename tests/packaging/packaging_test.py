@@ -260,6 +260,98 @@ def cmd_command_line(args):
     expect(status == 1, "upswing --version into a full disk exited with %d, not 1" % status)
 
 
+# The Linux program's own sources; sdl/ is the Windows program's backend and
+# web/ the browser's, neither of which this list is about.
+LINUX_SOURCES = ["app", "game", "platform/core", "platform/desktop", "platform/posix",
+                 "platform/linux"]
+
+
+def environment_entries(path):
+    """The list's entries: (names, readers, what they do)."""
+    entries = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                names, readers, what = (field.strip() for field in line.split("|"))
+                entries.append((names.split(", "), readers.split(", "), what))
+    return entries
+
+
+def environment_markdown(entries):
+    """The README's list, as written from the entries."""
+    return "".join("- %s (%s): %s.\n" % (", ".join("`%s`" % n for n in names), ", ".join(readers),
+                                         what) for names, readers, what in entries)
+
+
+def read_in_sources(root):
+    """The variables the Linux program's sources read: getenv("NAME"), and
+    getenv(name) in a loop over a list of names, for (... name : {"A", "B"})."""
+    found = {}
+    unknown = []
+    for folder in LINUX_SOURCES:
+        for base, _, files in os.walk(os.path.join(root, folder)):
+            for name in files:
+                if not name.endswith((".cpp", ".h")):
+                    continue
+                path = os.path.join(base, name)
+                with open(path, encoding="utf-8") as f:
+                    text = f.read()
+                where = os.path.relpath(path, root)
+                for argument in re.findall(r"\b(?:secure_)?getenv\(\s*([^)]*?)\s*\)", text):
+                    names = re.findall(r'^"(\w+)"$', argument)
+                    if not names:
+                        loop = re.search(r"for \([^:;]*\b%s : \{([^}]*)\}" % re.escape(argument), text)
+                        names = re.findall(r'"(\w+)"', loop.group(1)) if loop else []
+                    if not names:
+                        unknown.append("getenv(%s) in %s" % (argument, where))
+                    for variable in names:
+                        found.setdefault(variable, where)
+    expect(not unknown, "cannot tell which variable is read: %s" % unknown)
+    return found
+
+
+def linked_libraries(binary):
+    """soname -> file of every library the binary loads at start (ldd)."""
+    out = run(["ldd", binary]).stdout
+    return dict(re.findall(r"^\s*(\S+) => (\S+)", out, re.M))
+
+
+def cmd_environment(args):
+    """The one list of environment variables holds to what reads them: the
+    program's own getenv() calls, the named libraries' (each one linked,
+    with the name in it), and --help, the manual page and the README say it."""
+    entries = environment_entries(args.list)
+    listed = {n: readers for names, readers, _ in entries for n in names}
+    own = {n for n, readers in listed.items() if "upswing" in readers}
+    found = read_in_sources(args.sources)
+    expect(set(found) == own, "the sources read %s; the list says upswing reads %s"
+           % (sorted(found.items()), sorted(own)))
+    libraries = linked_libraries(args.binary)
+    for variable, readers in sorted(listed.items()):
+        for reader in readers:
+            if reader == "upswing":
+                continue
+            files = [path for soname, path in libraries.items() if soname.startswith(reader + ".so")]
+            expect(files, "%s is said to be read by %s, which upswing does not load"
+                   % (variable, reader))
+            with open(files[0], "rb") as f:
+                expect(b"\0" + variable.encode() + b"\0" in f.read(),
+                       "%s (%s) has no %s in it" % (reader, files[0], variable))
+    help_text = subprocess.run([args.binary, "--help"], stdout=subprocess.PIPE, text=True,
+                               timeout=30).stdout
+    page = subprocess.run(["groff", "-man", "-Tascii", "-rLL=5000n", "-P-c", "-P-b", "-P-u",
+                           args.page], stdout=subprocess.PIPE, check=True, text=True).stdout
+    page = page[page.index("ENVIRONMENT"):page.index("FILES")]
+    for variable in listed:
+        expect(variable in help_text, "upswing --help does not name " + variable)
+        expect(variable in page, "the manual page's ENVIRONMENT does not name " + variable)
+    with open(args.readme, encoding="utf-8") as f:
+        readme = f.read()
+    wanted = environment_markdown(entries)
+    expect(wanted in readme, "the README does not list the environment as %s does; it should "
+           "read:\n%s" % (args.list, wanted))
+
+
 def cmd_hardening(args):
     if args.skip:
         print("skipped: " + args.skip)
@@ -539,6 +631,9 @@ def main():
     p = sub.add_parser("command-line")
     p.add_argument("--binary", required=True)
     p.add_argument("--version", required=True)
+    p = sub.add_parser("environment")
+    for option in ("--list", "--sources", "--binary", "--page", "--readme"):
+        p.add_argument(option, required=True)
     p = sub.add_parser("hardening")
     p.add_argument("--binary", required=True)
     p.add_argument("--skip", default="")
