@@ -1,0 +1,72 @@
+"""A third Wayland compositor for the Wayland tests: KDE's KWin, nested in
+the test's own Xvfb through its X11 backend with the QPainter compositor
+(KWIN_COMPOSE=Q: no GPU), at a whole or fractional scale (1.25, 1.5, 1.75:
+it offers wp_fractional_scale_v1 and wp_viewporter). No D-Bus: KWin goes
+on without its session services. What reaches the screen is KWin's output
+window on that X server, read back through it, in device pixels.
+
+    with Desktop(screen=(1408, 1100)) as desktop:
+        kwin = KWin(desktop, scale=1.75, size=(800, 628))   # size in its units
+        probe = desktop.spawn("probe", [probe_path], env=kwin.env)
+        at = kwin.locate(expected, 15, scale=2)    # where the picture stands
+
+The packaged binary carries a file capability (cap_sys_resource) that a
+container's bounding set may lack, and exec then fails ("Operation not
+permitted"); the harness runs a copy of it, which carries none.
+"""
+import os
+import shutil
+
+from .checks import check, wait_until
+from .weston import Weston
+
+
+class KWin:
+    """kwin_wayland on desktop's X server; env is what its clients get (no
+    DISPLAY). The compositor is one of desktop's processes, stopped with it."""
+
+    def __init__(self, desktop, scale=1, size=(1280, 1024), name="kwin"):
+        binary = shutil.which("kwin_wayland")
+        check(binary is not None, "kwin_wayland is installed (scripts/packages/test.txt)")
+        self.desktop, self.scale, self.size = desktop, scale, size
+        self.tmp = desktop.tmp  # where a failed look saves the output
+        copy = os.path.join(desktop.tmp, "kwin_wayland")
+        shutil.copyfile(binary, copy)  # the bytes alone: no capability comes along
+        os.chmod(copy, 0o755)
+        self.runtime = os.path.join(desktop.tmp, name + "-runtime")
+        os.mkdir(self.runtime, 0o700)
+        socket = "wayland-" + name
+        env = dict(desktop.env, XDG_RUNTIME_DIR=self.runtime, KWIN_COMPOSE="Q")
+        self.process = desktop.spawn(name, [
+            copy, "--x11-display", desktop.display, "--socket", socket, "--scale", str(scale),
+            "--width", str(size[0]), "--height", str(size[1]), "--no-lockscreen"], env=env)
+        self.env = {k: v for k, v in desktop.env.items() if k != "DISPLAY"}
+        self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=socket)
+        caption = f"KDE Wayland Compositor ({socket}) - Press right control key to grab input"
+
+        def output():
+            check(self.process.alive(), "KWin is running (%r)" % self.process.stderr()[-1500:])
+            if not os.path.exists(os.path.join(self.runtime, socket)):
+                return None
+            windows = desktop.x.find_windows(name=caption)
+            geometry = windows and desktop.x.geometry(windows[0])
+            return geometry and geometry[4] and (windows[0], geometry)
+
+        self.window, geometry = wait_until(output, 30, 0.05, "KWin's output window")
+        self.width, self.height = geometry[2], geometry[3]  # device pixels
+        check(desktop.screen[0] > self.width, "the X screen is wider than KWin's output")
+        # The pointer into the output from the strip beside it: with no window
+        # manager the keys go to the X window under the pointer.
+        desktop.x.motion(self.width + 1, 0)
+        desktop.x.motion(self.width // 2, self.height - 1)
+
+    def grab(self, x=0, y=0, width=None, height=None):
+        """The output (or part of it) in device pixels, as the X server shows it."""
+        pic = self.desktop.x.grab(self.window, x, y, width or self.width, height or self.height)
+        check(pic is not None, "KWin's output can be read")
+        return pic
+
+    # Where the picture stands, and what it shows: read as on weston's output.
+    locate = Weston.locate
+    picture = Weston.picture
+    wait_blocks = Weston.wait_blocks
