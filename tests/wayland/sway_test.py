@@ -21,6 +21,13 @@ One run at output scale SCALE checks:
     used: Esc typed through it, twice;
   - sway's close (swaymsg kill) queuing the close key and closing nothing;
   - nothing on stderr but the protocol log, no GL, EGL or Vulkan library.
+
+With --tiling, sway tiles the window from the start (a for_window rule):
+  - the window takes its tile, the picture the largest whole multiple that
+    fits it, centred on black, exact over the whole tile;
+  - floating enable: the window of its own size, the picture at SCALE;
+    floating disable: the tile again (a tiled window is no full screen);
+  - full screen from the tile and back to the tile, twice.
 """
 import argparse
 import os
@@ -132,15 +139,72 @@ def run(args):
         check_quiet(probe)
 
 
+APP_ID = "org.upswing.Probe"
+
+
+def wait_tile(sway, probe, what):
+    """The tile sway gives the window, in device pixels, once it shows the
+    picture the largest whole multiple that fits, centred on black."""
+    k = sway.scale
+
+    def shown():
+        view = one_view(sway)
+        rect, content = view["rect"], view["window_rect"]
+        if view["type"] != "con" or view["fullscreen_mode"] != 0:
+            return None
+        x, y = (rect["x"] + content["x"]) * k, (rect["y"] + content["y"]) * k
+        width, height = content["width"] * k, content["height"] * k
+        expected = placed(probe.rgb(), WIDTH, HEIGHT, width, height)
+        return sway.grab(x, y, width, height).rgb == expected and (x, y, width, height)
+
+    try:
+        return wait_until(shown, DEADLINE, 0.05, what)
+    except Failure:
+        path = sway.grab().save(sway.tmp, "output")
+        raise Failure(f"{what}: the tile is not the picture centred on black ({path}, "
+                      f"sway has {one_view(sway)['rect']})")
+
+
+def run_tiling(args):
+    rule = f'for_window [app_id="{APP_ID}"] floating disable\n'
+    with Sway(size=OUTPUTS[args.scale], scale=args.scale, prefix="upswing-sway-",
+              rules=rule) as sway:
+        probe = Probe(sway, sway, args.probe)
+        tile = wait_tile(sway, probe, "the window in its tile from the start")
+        log("tile at %s" % (tile,))
+        for round_trip in (1, 2):
+            sway.command(f'[app_id="{APP_ID}"] floating enable')
+            at = sway.locate(probe.rgb(), DEADLINE, what="the floating window (%d)" % round_trip)
+            view = one_view(sway)
+            check((view["geometry"]["width"], view["geometry"]["height"]) == (WIDTH, HEIGHT),
+                  "floating, the window is its own size (%r)" % view["geometry"])
+            log("floating at %s" % (at,))
+            sway.command(f'[app_id="{APP_ID}"] floating disable')
+            check(wait_tile(sway, probe, "the tile again (%d)" % round_trip) == tile,
+                  "the same tile")
+        for round_trip in (1, 2):
+            sway.command("fullscreen enable")
+            wait_full_screen(sway, probe, "full screen from the tile (%d)" % round_trip)
+            sway.command("fullscreen disable")
+            check(wait_tile(sway, probe, "back to the tile (%d)" % round_trip) == tile,
+                  "the same tile")
+        probe.expect_lines([], "tiling queues no key")
+        check_quiet(probe)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--probe", required=True)
     parser.add_argument("--scale", type=int, default=1, choices=sorted(OUTPUTS))
+    parser.add_argument("--tiling", action="store_true")
     args = parser.parse_args()
     if not can_start():
         log("skipped: root, and no user namespace to run sway in (sway refuses root)")
         sys.exit(77)
-    run_test("sway at scale %d" % args.scale, lambda: run(args))
+    if args.tiling:
+        run_test("sway tiling at scale %d" % args.scale, lambda: run_tiling(args))
+    else:
+        run_test("sway at scale %d" % args.scale, lambda: run(args))
 
 
 if __name__ == "__main__":

@@ -66,7 +66,8 @@ class Sway:
     `with Sway(...) as sway:`; its folder (config, runtime, logs, saved
     pictures) goes at the end unless a failure keeps it."""
 
-    def __init__(self, size=(1280, 1024), scale=1, prefix="upswing-sway-"):
+    def __init__(self, size=(1280, 1024), scale=1, prefix="upswing-sway-", rules=""):
+        """rules: more lines for sway's config (for_window and the like)."""
         self.size, self.scale = size, scale
         self.width, self.height = size[0] * scale, size[1] * scale  # device pixels
         self.tmp = tempfile.mkdtemp(prefix=prefix)
@@ -79,6 +80,7 @@ class Sway:
         with open(config, "w") as f:
             r, g, b = BACKGROUND
             f.write(_CONFIG.format(w=self.width, h=self.height, scale=scale, r=r, g=g, b=b))
+            f.write(rules)
         base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.tmp,
                 "XDG_RUNTIME_DIR": self.runtime, "LANG": "C.UTF-8"}
         base.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
