@@ -22,6 +22,7 @@
   var touchScreen = navigator.maxTouchPoints > 0;
   var compiled = null;  // the compiled module, kept for every later game
   var wakeLock = null;  // the screen wake lock, or the promise of one, while a game runs
+  var wakeLockRefused = false;  // the browser said no to a visible page
 
   // The stage's content box: the screen less its safe-area insets.
   function safeArea() {
@@ -138,6 +139,7 @@
   // one granted after the game ended is let go at once.
   function keepAwake() {
     if (!navigator.wakeLock || wakeLock || document.hidden || document.body.dataset.state !== 'playing') return;
+    if (!mayKeepAwake()) return;
     var asked = navigator.wakeLock.request('screen').then(function (lock) {
       if (wakeLock !== asked) {
         lock.release().catch(function () {});
@@ -147,10 +149,21 @@
       lock.addEventListener('release', function () {
         if (wakeLock === lock) wakeLock = null;
       });
-    }, function () {
+    }, function (error) {
+      if (error && error.name === 'NotAllowedError' && !document.hidden) wakeLockRefused = true;
       if (wakeLock === asked) wakeLock = null;
     });
     wakeLock = asked;
+  }
+
+  // Whether the page may hold the lock: in a portal's frame only where the
+  // portal allows it, and asking where it does not has the browser log a
+  // policy violation at every start. A browser that tells nothing of its
+  // policy is asked, and its refusal of a visible page stands for the page.
+  function mayKeepAwake() {
+    var policy = document.permissionsPolicy || document.featurePolicy;
+    if (policy && policy.allowsFeature) return policy.allowsFeature('screen-wake-lock');
+    return !wakeLockRefused;
   }
 
   function letSleep() {
@@ -177,6 +190,7 @@
   // from the game), a tap or the button. Tab and Shift move the focus between
   // the panel's buttons, and Enter or Space on a button is that button's; a
   // press on a button (its icon is the usual target) is the button's alone.
+  // A press keeps its default, which gives a portal's frame the focus.
   function awaitRestart() {
     var waiting = new AbortController();
     function again(event) {
@@ -185,8 +199,8 @@
         if (event.key === 'Tab' || event.key === 'Shift') return;
         var onButton = event.target.closest && event.target.closest('button');
         if (onButton && (event.key === 'Enter' || event.key === ' ')) return;
+        event.preventDefault();
       }
-      event.preventDefault();
       start();
     }
     window.addEventListener('keydown', again, {signal: waiting.signal});

@@ -78,10 +78,15 @@ mergeInto(LibraryManager.library, {
 
     // One button anywhere: a press on the canvas is the Space key, and each
     // press types one space, as a click or a controller's button does on the
-    // desktop. A touch or a pen's tip is button 0.
+    // desktop. A touch or a pen's tip is button 0. The left button's press
+    // keeps its default, which moves the focus to the page: in a portal's
+    // frame that is how the keys come to the game and stop scrolling the
+    // portal (nothing here is selectable or draggable); the other buttons'
+    // defaults (the middle one's scrolling, pasting) are kept from the
+    // browser.
     onPointerDown: function (event) {
       if (UPSWING.onButton(event)) return;
-      event.preventDefault();
+      if (event.pointerType === 'mouse' && event.button !== 0) event.preventDefault();
       if (event.pointerType === 'mouse') {
         UPSWING.onMouseButtons(event);
       } else if (event.button === 0) {

@@ -671,6 +671,32 @@ export const CASES = {
     }
   },
 
+  // The game in a game portal's cross-origin frame, allowed full screen and
+  // nothing else: a click in the frame starts the run and gives the frame
+  // the focus, so the keys the game uses reach it and none of them scrolls
+  // the portal's page; the page does not ask for the wake lock the frame is
+  // not allowed (asking logs a policy violation, which fails the case).
+  async portal(s) {
+    await s.open({ portal: 'fullscreen' });
+    await title(s);
+    const frame = await s.page.locator('#game').boundingBox();
+    await s.page.mouse.move(frame.x + 400, frame.y + 300);
+    await s.page.mouse.down();
+    await sleep(60);
+    await s.page.mouse.up();
+    await s.waitForPlayfield();
+    for (const key of ['Space', 'ArrowDown', 'PageDown', 'ArrowRight', 'End']) await s.page.keyboard.press(key);
+    const shown = {
+      focus: await s.game.evaluate(() => document.hasFocus()),
+      scrolled: await s.page.evaluate(() => [scrollX, scrollY]),
+    };
+    expect(shown.focus && shown.scrolled.join() === '0,0', `after a click and the keys: ${JSON.stringify(shown)}`);
+    // The keys are the game's: Esc held ends it.
+    await s.page.keyboard.down('Escape');
+    await s.waitForState('ended');
+    await s.page.keyboard.up('Escape');
+  },
+
   // A page whose screen cannot open: the runtime error report on the page
   // (an alert, within a small phone's width) and in the console, status 1.
   async report(s) {

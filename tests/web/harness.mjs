@@ -2,10 +2,11 @@
 // drives Debian's chromium headless through playwright-core, and reads the
 // game's picture back off the canvas as colour indexes. Every case runs in a
 // fresh browser and fails on any console error or warning it did not expect
-// and on any request that leaves 127.0.0.1.
+// and on any request that leaves the site (or the portal page around it).
 //   node harness.mjs CASE --site DIR --font FONT_DUMP.js [--player DIR] [--docs DIR]
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
+import http from 'node:http';
 import { chromium } from 'playwright-core';
 
 import { address, serve } from '../../packaging/web/serve.mjs';
@@ -128,6 +129,31 @@ function readFont(dump) {
   });
 }
 
+// A game portal's page on another origin (localhost, where the site is
+// 127.0.0.1): a page taller than the screen, which the keys that scroll would
+// scroll, with the game in a cross-origin frame allowed `allow` and nothing
+// else, as portals embed games. Resolves to the server; only its page is
+// served (its icon is inline, so it asks for nothing more).
+export function servePortal(game, allow) {
+  const page = `<!doctype html><html><head><meta charset="utf-8"><title>A portal</title>
+<link rel="icon" href="data:,"></head>
+<body style="margin:0;height:5000px;background:#fff">
+<p style="margin:8px">Play UPSWING here.</p>
+<iframe id="game" src="${game}" allow="${allow}" width="640" height="480" style="border:0"></iframe>
+</body></html>`;
+  const server = http.createServer((request, response) => {
+    if (request.url !== '/') {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'content-type': 'text/html; charset=utf-8', 'cache-control': 'no-cache' }).end(page);
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => resolve(server));
+  });
+}
+
 // One case's browser, page and server, and what they saw.
 export class Session {
   constructor(options) {
@@ -137,9 +163,16 @@ export class Session {
     this.expectedConsole = [];  // patterns of messages the case provokes
   }
 
-  async open({ hooks = null, types = {}, ...view } = {}) {
+  // `portal`: the page loaded is a portal's, with the game in its frame
+  // allowed that (say 'fullscreen'); the case's page tools then work in
+  // the frame (this.game).
+  async open({ hooks = null, types = {}, portal = null, ...view } = {}) {
     this.server = await serve(this.options.site, 0, null, types);
     this.url = address(this.server);
+    if (portal !== null) {
+      this.portalServer = await servePortal(this.url, portal);
+      this.portalUrl = `http://localhost:${this.portalServer.address().port}/`;
+    }
     const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
     this.browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args });
     this.hooks = hooks;
@@ -164,7 +197,13 @@ export class Session {
     this.context.on('request', (request) => this.requests.push(request.url()));
     await this.page.addInitScript(pageTools, { font: this.font(), colours: COLOURS });
     if (this.hooks) await this.page.addInitScript(this.hooks.script, this.hooks.argument);
-    await this.page.goto(this.url);
+    this.game = this.page;
+    if (!this.portalUrl) {
+      await this.page.goto(this.url);
+      return this.page;
+    }
+    await this.page.goto(this.portalUrl);
+    this.game = await (await this.page.waitForSelector('#game')).contentFrame();
     return this.page;
   }
 
@@ -176,38 +215,40 @@ export class Session {
   async close() {
     if (this.browser) await this.browser.close();
     if (this.server) this.server.close();
+    if (this.portalServer) this.portalServer.close();
   }
 
   // Whatever the case, the page stayed on this machine and quiet.
   verify() {
-    const away = this.requests.filter((url) => !url.startsWith('http://127.0.0.1:'));
+    const away = this.requests.filter((url) => !url.startsWith('http://127.0.0.1:') &&
+                                               !(this.portalUrl && url.startsWith(this.portalUrl)));
     expect(away.length === 0, `requests left 127.0.0.1: ${away.join(', ')}`);
     expect(this.problems.length === 0, this.problems.join('\n'));
   }
 
   // The canvas as colour indexes, row by row.
   async picture() {
-    const packed = await this.page.evaluate(() => Array.from(upswingTest.indexes()).join(','));
+    const packed = await this.game.evaluate(() => Array.from(upswingTest.indexes()).join(','));
     return Int8Array.from(packed.split(',').map(Number));
   }
 
   async textAt(row, column, length) {
-    return this.page.evaluate(([r, c, n]) => upswingTest.textAt(r, c, n), [row, column, length]);
+    return this.game.evaluate(([r, c, n]) => upswingTest.textAt(r, c, n), [row, column, length]);
   }
 
   async waitForText(row, column, text, timeout = 10000) {
-    await this.page.waitForFunction(([r, c, t]) => upswingTest.textAt(r, c, t.length) === t,
+    await this.game.waitForFunction(([r, c, t]) => upswingTest.textAt(r, c, t.length) === t,
                                     [row, column, text], { timeout, polling: 5 });
   }
 
   async waitForState(state, timeout = 10000) {
-    await this.page.waitForFunction((s) => document.body.dataset.state === s, state, { timeout });
+    await this.game.waitForFunction((s) => document.body.dataset.state === s, state, { timeout });
   }
 
   // A playfield on the canvas: the white borders of rows 0 and 470 (the
   // title and the menus have neither).
   async waitForPlayfield(timeout = 10000) {
-    await this.page.waitForFunction(() => {
+    await this.game.waitForFunction(() => {
       const p = upswingTest.indexes();
       for (let x = 0; x < 640; x++) if (p[x] !== 15 || p[470 * 640 + x] !== 15) return false;
       return true;
