@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bitset>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,10 +54,16 @@ class Display {
   virtual void later() {}
 };
 
+// How long a server may take to answer a new connection: one that took it
+// and stays silent (a stopped session, a frozen compositor) is passed over
+// for the next system, or the screen does not open.
+constexpr std::chrono::milliseconds ANSWER_TIMEOUT{1000};
+
 // nullptr when no compositor answers (no WAYLAND_DISPLAY and no default
-// socket, or the connection fails or lacks a global we need).
+// socket, no answer within ANSWER_TIMEOUT, or the connection fails or lacks
+// a global we need).
 std::unique_ptr<Display> connect_wayland();
-// nullptr when no X server answers on DISPLAY.
+// nullptr when no X server answers on DISPLAY within ANSWER_TIMEOUT.
 std::unique_ptr<Display> connect_x11();
 
 }  // namespace screen::native

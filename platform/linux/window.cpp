@@ -14,6 +14,8 @@
 
 #include "core/core.h"
 #include "desktop/identity.h"
+#include "desktop/system.h"
+#include "linux/display_choice.h"
 
 namespace screen::native {
 namespace {
@@ -48,9 +50,8 @@ Identity identity() {
   return who;
 }
 
-std::unique_ptr<Display> connect() {
-  if (auto wayland = connect_wayland()) return wayland;
-  return connect_x11();
+std::unique_ptr<Display> connect(DisplaySystem system) {
+  return system == DisplaySystem::WAYLAND ? connect_wayland() : connect_x11();
 }
 
 }  // namespace
@@ -61,21 +62,31 @@ void Window::wake() {
   [[maybe_unused]] auto written = write(wake_descriptor(), &one, sizeof one);
 }
 
+// The first system of the table whose server answers and takes the window;
+// a bad UPSWING_DISPLAY is said on stderr, before the game's report that
+// the screen did not open.
 bool Window::open() {
   if (wake_descriptor() < 0) return false;
-  display_ = connect();
-  if (display_ == nullptr) return false;
+  const DisplayChoice choice = choose_displays(this_session());
+  if (!choice.error.empty()) {
+    desktop::system::write_error_output(desktop::caption() + ": " + choice.error + "\n");
+    return false;
+  }
   {
     std::lock_guard<std::mutex> guard(core::lock());
     shown_.take(true);
   }
-  if (!display_->open(identity(), shown_.data())) {
+  const Identity who = identity();
+  for (const DisplaySystem system : choice.order) {
+    display_ = connect(system);
+    if (display_ != nullptr && display_->open(who, shown_.data())) {
+      pointer_hidden_ = false;
+      started_later_ = false;
+      return true;
+    }
     display_.reset();
-    return false;
   }
-  pointer_hidden_ = false;
-  started_later_ = false;
-  return true;
+  return false;
 }
 
 void Window::close() {

@@ -1,7 +1,7 @@
-// The native backend's window: the first display server that answers
-// (Wayland, then X11) and the updater loop that serves it, one poll() on the
-// server's connection, the game's wake-ups and the game controllers. Main
-// thread only, but for wake().
+// The native backend's window: the first display server that answers, in
+// the order of linux/display_choice.h (Wayland, then X11), and the updater loop that serves it, one
+// poll() on the server's connection, the game's wake-ups and the game controllers. Main thread
+// only, but for wake().
 #pragma once
 
 #include <chrono>

@@ -7,10 +7,11 @@ import os
 import resource
 import shutil
 import socket
+import threading
 import time
 
 from session import H, W, WHITE, Skipped, check_report, scaled_fullscreen
-from harness import check, differences, log, wait_until  # tools/ is on the path (session.py)
+from harness import Failure, check, differences, log, wait_until  # tools/ is on the path (session.py)
 
 def bare_desktop(s, screens=None, server_args=()):
     """The case's X server without a window manager."""
@@ -311,6 +312,141 @@ def case_sixteen_bits(s):
     s.wait_picture(title, 5, "the title back in the window")
     s.tap("Escape")
     check(s.wait_exit(3) == 0, "Esc on the title ends the program with status 0")
+
+
+
+class SilentServer:
+    """A display server's socket that takes every connection and never
+    answers (a stopped session, a frozen compositor): a Wayland socket at
+    `path`, or X's abstract socket for display number `x_display`."""
+
+    def __init__(self, path=None, x_display=None):
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(path if path else "\0/tmp/.X11-unix/X%d" % x_display)
+        self.listener.listen(8)
+        self.listener.settimeout(0.1)
+        self.taken = []
+        self.running = True
+        self.thread = threading.Thread(target=self._accept, daemon=True)
+        self.thread.start()
+
+    @staticmethod
+    def free_x_display():
+        """An X display number no server uses (nor the file socket of one)."""
+        for n in range(700, 1000):
+            if os.path.exists("/tmp/.X11-unix/X%d" % n):
+                continue
+            try:
+                return n, SilentServer(x_display=n)
+            except OSError:
+                continue
+        raise Failure("no free X display number for a silent server")
+
+    def _accept(self):
+        while self.running:
+            try:
+                self.taken.append(self.listener.accept()[0])
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+
+    def close(self):
+        self.running = False
+        self.thread.join()
+        for c in self.taken:
+            c.close()
+        self.listener.close()
+
+
+def silent_wayland(s, name="wayland-silent"):
+    """A silent Wayland socket in a runtime folder of its own; the
+    environment that names it (or only the runtime folder, for wayland-0)."""
+    runtime = os.path.join(s.tmp, "runtime-" + name)
+    os.mkdir(runtime, 0o700)
+    server = SilentServer(path=os.path.join(runtime, name))
+    env = {k: v for k, v in s.env.items() if k not in ("WAYLAND_DISPLAY", "XDG_SESSION_TYPE")}
+    env["XDG_RUNTIME_DIR"] = runtime
+    if name != "wayland-0":
+        env["WAYLAND_DISPLAY"] = name
+    return server, env
+
+
+def ends_with_report(s, name, env, why, seconds=10, setup=None, before=b""):
+    """The program, run in env, ends by itself with status 1 and the report
+    (after `before` on stderr)."""
+    game = s.spawn(name, [s.args.app], env=env, setup=setup)
+    code = game.wait(seconds)
+    if code is None:
+        game.kill()
+        raise Failure(f"{why}: the program still waits after {seconds} s")
+    err = game.stderr()
+    check(err.startswith(before), f"{why}: stderr starts with {before!r} ({err!r})")
+    check_report(s.args.source, code, game.stdout(), err[len(before):], why)
+
+
+def shows_title_on_x(s, name, env, why, setup=None):
+    """The program, run in env, shows its title on the case's X server and
+    ends on Esc with nothing on stderr."""
+    s.game = s.spawn(name, [s.args.app], env=env, setup=setup)
+    s.window = s.desktop.wait_window(s.WINDOW_SECONDS, s.game, pid=s.game.pid)
+    s.wait_picture(s.expected_title_rgb(), s.TITLE_SECONDS, f"{why}: the title on X11")
+    s.tap("Escape")
+    code = s.wait_exit(5)
+    check(code == 0, f"{why}: Esc on the title ends with status 0 ({code})")
+    check(s.game.stderr() == b"", f"{why}: nothing on stderr ({s.game.stderr()[-300:]!r})")
+
+
+def case_display_choice(s):
+    """Which display system the program takes: an X11 session naming no
+    compositor passes over the default socket (a live one, which would
+    hold it, left in the runtime folder); elsewhere that socket is tried
+    first; UPSWING_DISPLAY names one system alone, and a bad value is said
+    with the choices before the report."""
+    bare_desktop(s)
+    stale, env = silent_wayland(s, "wayland-0")
+    try:
+        shows_title_on_x(s, "x11-session", dict(env, XDG_SESSION_TYPE="x11"), "an X11 session")
+        check(not stale.taken, "an X11 session without WAYLAND_DISPLAY leaves wayland-0 alone")
+        shows_title_on_x(s, "forced-x11", dict(env, UPSWING_DISPLAY="x11", WAYLAND_DISPLAY="wayland-0"),
+                         "UPSWING_DISPLAY=x11")
+        check(not stale.taken, "UPSWING_DISPLAY=x11 leaves the compositor named alone")
+        shows_title_on_x(s, "no-session", env, "no session type, a silent wayland-0")
+        check(len(stale.taken) == 1, f"without a session type wayland-0 is tried first "
+              f"({len(stale.taken)} connections)")
+        ends_with_report(s, "forced-wayland", dict(env, UPSWING_DISPLAY="wayland",
+                                                   XDG_SESSION_TYPE="x11"),
+                         "UPSWING_DISPLAY=wayland, its compositor silent: no X11 instead")
+        check(len(stale.taken) == 2, "UPSWING_DISPLAY=wayland tries wayland-0 in an X11 session")
+    finally:
+        stale.close()
+    said = (b'upswing: UPSWING_DISPLAY is "wayland,x11": it names the display system to use, '
+            b'wayland or x11 (unset, the first that answers)\n')
+    ends_with_report(s, "bad-choice", dict(s.env, UPSWING_DISPLAY="wayland,x11"),
+                     "a bad UPSWING_DISPLAY", before=said)
+
+
+def case_silent_servers(s):
+    """Servers that take the connection and never answer: the program does
+    not wait for them for good. It ends with the report where nothing else
+    answers (a silent compositor, a silent X server, both), and shows its
+    window on X11 beside a silent compositor (display_choice)."""
+    bare_desktop(s)
+    compositor, wayland_env = silent_wayland(s)
+    number, x_server = SilentServer.free_x_display()
+    try:
+        alone = {k: v for k, v in wayland_env.items() if k != "DISPLAY"}
+        ends_with_report(s, "silent-wayland", alone, "a silent compositor alone")
+        x_alone = {k: v for k, v in s.env.items() if k != "WAYLAND_DISPLAY"}
+        x_alone["DISPLAY"] = ":%d" % number
+        ends_with_report(s, "silent-x", x_alone, "a silent X server alone")
+        ends_with_report(s, "both-silent", dict(alone, DISPLAY=":%d" % number),
+                         "a silent compositor and a silent X server")
+        check(len(compositor.taken) == 2 and len(x_server.taken) == 2,
+              f"each was connected to ({len(compositor.taken)} and {len(x_server.taken)} times)")
+    finally:
+        compositor.close()
+        x_server.close()
 
 
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -54,7 +55,10 @@ class WaylandDisplay final : public Display, public Keys::Window, public Topleve
   WaylandDisplay(const WaylandDisplay&) = delete;
   WaylandDisplay& operator=(const WaylandDisplay&) = delete;
 
-  bool connect() { return globals_->bind(display_) && globals_->complete(); }
+  bool connect() {
+    return globals_->bind(display_, std::chrono::steady_clock::now() + ANSWER_TIMEOUT) &&
+           globals_->complete();
+  }
 
   bool open(const Identity& who, const std::uint8_t* page) override;
   int fd() const override { return wl_display_get_fd(display_); }

@@ -8,6 +8,7 @@
 
 #include "fractional-scale-v1.h"
 #include "idle-inhibit-unstable-v1.h"
+#include "linux/wayland/roundtrip.h"
 #include "viewporter.h"
 #include "xdg-decoration-unstable-v1.h"
 #include "xdg-shell.h"
@@ -91,11 +92,11 @@ bool named(const char* interface, const wl_interface& wanted) {
 
 }  // namespace
 
-bool Globals::bind(wl_display* display) {
+bool Globals::bind(wl_display* display, std::chrono::steady_clock::time_point deadline) {
   registry = wl_display_get_registry(display);
   if (registry == nullptr) return false;
   wl_registry_add_listener(registry, &REGISTRY, this);
-  return wl_display_roundtrip(display) >= 0 && wl_display_roundtrip(display) >= 0;
+  return roundtrip(display, deadline) && roundtrip(display, deadline);
 }
 
 void Globals::added(std::uint32_t name, const char* interface, std::uint32_t version) {

@@ -4,6 +4,7 @@
 // and the outputs with their scales.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -34,8 +35,9 @@ class Globals {
  public:
   // Lists and binds what the compositor offers (one round trip for the
   // globals, one for what they tell at once: output scales, the seat's
-  // capabilities). False when the connection fails meanwhile.
-  bool bind(wl_display* display);
+  // capabilities). False when the connection fails meanwhile or the
+  // compositor has not answered both by `deadline`.
+  bool bind(wl_display* display, std::chrono::steady_clock::time_point deadline);
   ~Globals();
   Globals() = default;
   Globals(const Globals&) = delete;

@@ -2,24 +2,74 @@
 #include "linux/x11/connection.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <mutex>
+#include <thread>
+
+#include "linux/display.h"
 
 namespace screen::native::x11 {
 namespace {
 
-// Connects with standard error on /dev/null: nothing else writes there
-// meanwhile (the game thread waits for the screen to open).
+// xcb_connect() waits without limit for the server's answer to the setup
+// it sends, and a server that took the connection and stays silent (a
+// stopped or frozen one) would hold the program for good. The socket it
+// makes takes the lowest free descriptor, as every new descriptor does, and
+// nothing else opens one meanwhile (the game thread waits for the screen):
+// once ANSWER_TIMEOUT has passed without an answer, this shuts that socket
+// down, which xcb reads as the server hanging up.
+class Watchdog {
+ public:
+  explicit Watchdog(int descriptor) : descriptor_(descriptor), thread_([this] { watch(); }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      answered_ = true;
+    }
+    woken_.notify_one();
+    thread_.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  void watch() {
+    std::unique_lock<std::mutex> held(mutex_);
+    if (woken_.wait_for(held, ANSWER_TIMEOUT, [this] { return answered_; })) return;
+    struct stat status {};
+    if (fstat(descriptor_, &status) == 0 && S_ISSOCK(status.st_mode)) {
+      shutdown(descriptor_, SHUT_RDWR);
+    }
+  }
+
+  const int descriptor_;
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  bool answered_ = false;
+  std::thread thread_;  // last: it starts once the rest is made
+};
+
+// Connects with standard error on /dev/null (xcb says why a server refused
+// us there), nothing else writing there meanwhile, and the watchdog on the
+// socket's descriptor: the null device's, once it has been closed.
 xcb_connection_t* connect_quietly(int& screen) {
   const int saved = dup(STDERR_FILENO);
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-  xcb_connection_t* connection = xcb_connect(nullptr, &screen);
-  if (saved >= 0 && null >= 0) dup2(saved, STDERR_FILENO);
   if (null >= 0) close(null);
+  xcb_connection_t* connection = nullptr;
+  {
+    const Watchdog watchdog(null);
+    connection = xcb_connect(nullptr, &screen);
+  }
+  if (saved >= 0 && null >= 0) dup2(saved, STDERR_FILENO);
   if (saved >= 0) close(saved);
   return connection;
 }
