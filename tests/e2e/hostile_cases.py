@@ -449,4 +449,20 @@ def case_silent_servers(s):
         x_server.close()
 
 
+def case_file_size_limit(s):
+    """A file-size limit (ulimit -f 100) too small for the picture's shared
+    buffers on Wayland: no signal ends the program. On weston alone it ends
+    with the report; with an X server beside it the window opens there."""
+    from harness.weston import Weston
+    bare_desktop(s)
+    weston = Weston(s.desktop, size=(1024, 768))
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (100 * 1024, 100 * 1024))
+
+    ends_with_report(s, "limited-wayland", weston.env, "weston under ulimit -f 100", setup=limit)
+    shows_title_on_x(s, "limited-both", dict(weston.env, DISPLAY=s.env["DISPLAY"]),
+                     "weston and X11 under ulimit -f 100", setup=limit)
+
+
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}

@@ -27,7 +27,8 @@ class Buffers {
 
   // Buffers of width x height device pixels with the picture placed by
   // `place`; new ones (every row stale, black around the picture) when the
-  // size or the place changed. False when the memory cannot be had.
+  // size or the place changed. False when the memory cannot be had (a
+  // file-size or memory limit): the buffers there were stay as they were.
   bool prepare(int width, int height, core::Fit place);
   // Marks rows changed for every buffer.
   void changed(const std::bitset<HEIGHT>& rows) {

@@ -193,7 +193,8 @@ void WaylandDisplay::follow_seat() {
   if (!pointer && pointer_->attached()) pointer_->detach();
 }
 
-// Serves the connection until the first configure has put the picture up.
+// Serves the connection until the first configure has put the picture up;
+// false when it did not come in time or the picture had no buffers.
 bool WaylandDisplay::wait_configured() {
   int left = OPEN_TIMEOUT_MS;
   while (!configured_) {
@@ -204,6 +205,8 @@ bool WaylandDisplay::wait_configured() {
     if (!dispatch(ready > 0)) return false;
     if (ready == 0 && (left -= 100) <= 0) return false;
   }
+  // No memory for the picture (a file-size limit): no window here.
+  if (!buffers_->ready()) return false;
   return wl_display_flush(display_) >= 0 || errno == EAGAIN;
 }
 
