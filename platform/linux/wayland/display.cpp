@@ -254,9 +254,10 @@ void WaylandDisplay::configured(const Toplevel::State& state) {
   // one granted (a compositor may hold us to it), the picture centred in it.
   // Leaving full screen, a compositor may give back the maximised state it
   // came from: that is the window again, not full screen again. A tiling
-  // layout's maximise (it comes with the tiled states) is no request of the
-  // player's: the window takes its tile.
-  if (state.maximised && !state.full_screen && !state.tiled) {
+  // layout says tiled, not maximised (sway, from xdg_wm_base version 2; a
+  // maximise may come with the tiled states too, as mutter's does): the
+  // window takes its tile.
+  if (state.maximised && !state.full_screen) {
     toplevel_->unset_maximised();
     if (!leaving_full_screen_) toplevel_->set_full_screen(true);
   }

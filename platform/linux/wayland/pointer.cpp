@@ -76,6 +76,12 @@ void Pointer::left(wl_surface* surface) {
   if (surface == surface_) over_ = false;
 }
 
+void Pointer::set_bar(TitleBar* bar, int scale) {
+  bar_ = bar;
+  scale_ = scale;
+  if (over_ && pointer_) zone(bar_ != nullptr && y_ < TitleBar::BAR_HEIGHT);
+}
+
 void Pointer::moved(double x, double y) {
   x_ = x;
   y_ = y;

@@ -28,10 +28,10 @@ class Pointer {
   void hide();
   // Our title bar at the top of the surface, nullptr while there is none;
   // `scale` device pixels a unit, for its arrow.
-  void set_bar(TitleBar* bar, int scale) {
-    bar_ = bar;
-    scale_ = scale;
-  }
+  // The bar (nullptr for none) and the output's scale for its arrow. A bar
+  // gone from under a pointer that has not moved (full screen) takes its
+  // arrow with it.
+  void set_bar(TitleBar* bar, int scale);
 
   // The pointer's events (the listener's).
   void entered(std::uint32_t serial, wl_surface* surface);

@@ -51,6 +51,16 @@ class XdgToplevel final : public Toplevel {
 
   void set_full_screen(bool on) override {
     if (on) {
+      // A compositor may hold a full-screen window to its size limits
+      // (mutter gives it the full-screen state at 640 x 480): the limits
+      // go first, committed before the request. They come back with the
+      // first configure out of it.
+      if (!limits_lifted_) {
+        xdg_toplevel_set_min_size(toplevel_, 0, 0);
+        xdg_toplevel_set_max_size(toplevel_, 0, 0);
+        wl_surface_commit(surface_);
+        limits_lifted_ = true;
+      }
       xdg_toplevel_set_fullscreen(toplevel_, nullptr);
     } else {
       xdg_toplevel_unset_fullscreen(toplevel_);
@@ -79,6 +89,8 @@ class XdgToplevel final : public Toplevel {
   // it still offers one) is taken for full screen. Our bar is part of the
   // window.
   void fix_size() {
+    limits_lifted_ = false;
+    full_screen_seen_ = false;
     const int height = height_ + (own_bar_ ? TitleBar::BAR_HEIGHT : 0);
     xdg_toplevel_set_min_size(toplevel_, width_, height);
     xdg_toplevel_set_max_size(toplevel_, width_, height);
@@ -111,6 +123,10 @@ class XdgToplevel final : public Toplevel {
   // decoration's mode) came before it.
   static void on_surface_configure(void* data, xdg_surface* surface, std::uint32_t serial) {
     auto* self = static_cast<XdgToplevel*>(data);
+    // The limits back once full screen came and went (not at a configure
+    // sent before the compositor took the request).
+    if (self->pending_.full_screen) self->full_screen_seen_ = self->limits_lifted_;
+    if (self->full_screen_seen_ && !self->pending_.full_screen) self->fix_size();
     self->pending_.own_bar = self->own_bar_;
     self->window_.configured(self->pending_);
     xdg_surface_ack_configure(surface, serial);
@@ -139,7 +155,9 @@ class XdgToplevel final : public Toplevel {
   xdg_toplevel* toplevel_ = nullptr;
   zxdg_toplevel_decoration_v1* decoration_ = nullptr;
   bool own_bar_ = false;
-  int width_ = WIDTH;  // the picture's part of the fixed size
+  bool limits_lifted_ = false;     // for full screen
+  bool full_screen_seen_ = false;  // and full screen has come since
+  int width_ = WIDTH;              // the picture's part of the fixed size
   int height_ = HEIGHT;
   State pending_;
 };

@@ -1,0 +1,67 @@
+"""GNOME's compositor for the Wayland tests: mutter nested in the test's own
+Xvfb (one dummy monitor of the size asked, at scale 1 or 2), Wayland only,
+in a D-Bus session of its own (dbus-run-session), which it cannot start
+without. It offers no xdg-decoration: the window draws its own title bar,
+as on the desktop most players have. What reaches the screen is mutter's
+window on that X server, read back through it, in device pixels.
+
+    with Desktop(screen=(1408, 1100)) as desktop:
+        mutter = Mutter(desktop, scale=2, size=(1400, 1100))   # device pixels
+        probe = desktop.spawn("probe", [probe_path], env=mutter.env)
+        at = mutter.locate(expected, 15)
+"""
+import os
+import shutil
+
+from .checks import check, wait_until
+from .weston import Weston
+
+
+class Mutter:
+    """mutter --nested on desktop's X server; env is what its clients get
+    (no DISPLAY). One of desktop's processes (its own group, D-Bus with it),
+    stopped with it."""
+
+    def __init__(self, desktop, scale=1, size=(1400, 1100), name="mutter"):
+        for tool in ("mutter", "dbus-run-session"):
+            check(shutil.which(tool), f"{tool} is installed (scripts/packages/test.txt)")
+        self.desktop, self.scale = desktop, scale
+        self.tmp = desktop.tmp  # where a failed look saves the output
+        self.runtime = os.path.join(desktop.tmp, name + "-runtime")
+        os.mkdir(self.runtime, 0o700)
+        socket = "wayland-" + name
+        env = dict(desktop.env, XDG_RUNTIME_DIR=self.runtime,
+                   MUTTER_DEBUG_DUMMY_MODE_SPECS="%dx%d" % tuple(size),
+                   MUTTER_DEBUG_DUMMY_MONITOR_SCALES=str(scale))
+        self.process = desktop.spawn(name, [
+            "dbus-run-session", "--", "mutter", "--nested", "--wayland", "--no-x11",
+            "--wayland-display", socket], env=env)
+        self.env = {k: v for k, v in desktop.env.items() if k != "DISPLAY"}
+        self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=socket)
+
+        def output():
+            check(self.process.alive(), "mutter is running (%r)" % self.process.stderr()[-1500:])
+            if not os.path.exists(os.path.join(self.runtime, socket)):
+                return None
+            windows = desktop.x.find_windows(name="mutter", depth=1)
+            geometry = windows and desktop.x.geometry(windows[0])
+            return geometry and geometry[4] and (windows[0], geometry)
+
+        self.window, geometry = wait_until(output, 30, 0.05, "mutter's window")
+        self.width, self.height = geometry[2], geometry[3]  # device pixels
+        check(desktop.screen[0] > self.width, "the X screen is wider than mutter's window")
+        # The pointer into the output from the strip beside it: with no window
+        # manager the keys go to the X window under the pointer.
+        desktop.x.motion(self.width + 1, 0)
+        desktop.x.motion(self.width // 2, self.height - 1)
+
+    def grab(self, x=0, y=0, width=None, height=None):
+        """The output (or part of it) in device pixels, as the X server shows it."""
+        pic = self.desktop.x.grab(self.window, x, y, width or self.width, height or self.height)
+        check(pic is not None, "mutter's output can be read")
+        return pic
+
+    # Where the picture stands, and what it shows: read as on weston's output.
+    locate = Weston.locate
+    picture = Weston.picture
+    wait_blocks = Weston.wait_blocks
