@@ -36,7 +36,32 @@ mergeInto(LibraryManager.library, {
     drawn: false,        // rows put on the canvas since the last sleep
     input: false,        // an input event since the last sleep
     onInput: null,       // ends an idle sleep
+    onShown: null,       // goes on with a sleep the hidden page held
+    hiddenMs: 0,         // the page's hidden time since the game began, shown again
+    hiddenSince: null,   // performance.now() when the page was hidden, while it is
     IDLE_WAIT_MS: 100,   // an idle sleep's longest wait
+
+    // The game's time in ms, performance.now() less the time the page was
+    // hidden: to the game a hidden page is time that never passed.
+    now: function () {
+      var now = performance.now();
+      return now - UPSWING.hiddenMs - (UPSWING.hiddenSince === null ? 0 : now - UPSWING.hiddenSince);
+    },
+
+    // Hidden, the page lets go of every key and its clock stops; shown
+    // again, the clock goes on and so does a sleep that was held.
+    onVisibility: function () {
+      if (document.hidden) {
+        if (UPSWING.hiddenSince === null) UPSWING.hiddenSince = performance.now();
+        UPSWING.releaseAll();
+        return;
+      }
+      if (UPSWING.hiddenSince !== null) UPSWING.hiddenMs += performance.now() - UPSWING.hiddenSince;
+      UPSWING.hiddenSince = null;
+      var shown = UPSWING.onShown;
+      UPSWING.onShown = null;
+      if (shown) shown();
+    },
 
     // Any input event the game may see: it ends an idle sleep, and the sleep
     // after it is not idle.
@@ -149,12 +174,13 @@ mergeInto(LibraryManager.library, {
     UPSWING.drawn = false;
     UPSWING.input = false;
     UPSWING.onInput = null;
+    UPSWING.onShown = null;
+    UPSWING.hiddenMs = 0;
+    UPSWING.hiddenSince = document.hidden ? performance.now() : null;
     window.addEventListener('keydown', UPSWING.onKeyDown, options);
     window.addEventListener('keyup', UPSWING.onKeyUp, options);
     window.addEventListener('blur', UPSWING.releaseAll, options);
-    document.addEventListener('visibilitychange', function () {
-      if (document.hidden) UPSWING.releaseAll();
-    }, options);
+    document.addEventListener('visibilitychange', UPSWING.onVisibility, options);
     // The one button is the whole stage the canvas stands on, black margins
     // included (a phone's are wide); the page's own buttons stay buttons.
     var stage = canvas && (canvas.parentElement || canvas);
@@ -211,9 +237,11 @@ mergeInto(LibraryManager.library, {
   // Seconds since the epoch, as the page's monotonic clock sees it: its
   // origin is the page's own start in wall-clock time, so every load seeds
   // the random source differently, while the readings within one page never
-  // go back (performance.now() alone starts at 0 with every load).
+  // go back (performance.now() alone starts at 0 with every load). The time
+  // the page spent hidden is not counted.
+  upswing_clock_seconds__deps: ['$UPSWING'],
   upswing_clock_seconds: function () {
-    return (performance.timeOrigin + performance.now()) / 1000;
+    return (performance.timeOrigin + UPSWING.now()) / 1000;
   },
 
   upswing_hide_pointer__deps: ['$UPSWING'],
@@ -236,17 +264,32 @@ mergeInto(LibraryManager.library, {
   // Animation frames would not do for that bound: asking for them keeps the
   // browser making frames, which costs a tenth of a core by itself. It is
   // still the same sleep to the game: at least as long, its clock true time.
+  //
+  // A hidden page gets a timer about once a second, which would have the
+  // game crawl on, its ball lost by the time the player is back: a sleep
+  // due while the page is hidden waits until it is shown again, and the
+  // clock it is due by stops meanwhile, so the game goes on from where it
+  // was, nothing missed.
   upswing_sleep__deps: ['$UPSWING'],
   upswing_sleep: function (ms) {
     var idle = ms < 4 && !UPSWING.drawn && !UPSWING.input;
     UPSWING.drawn = false;
     UPSWING.input = false;
     Asyncify.handleSleep(function (wakeUp) {
-      var due = performance.now() + ms;
+      var due = UPSWING.now() + ms;
       var channel = new MessageChannel();
       var timer = 0;
+      // Short waits take the timer alone: messaging through a whole
+      // millisecond would keep a core busy.
+      var later = function (left) {
+        timer = setTimeout(function () { channel.port2.postMessage(0); }, left >= 4 ? left - 1 : left);
+      };
       channel.port1.onmessage = function () {
-        if (performance.now() < due) {
+        if (document.hidden) {
+          UPSWING.onShown = function () { later(due - UPSWING.now()); };
+          return;
+        }
+        if (UPSWING.now() < due) {
           channel.port2.postMessage(0);
           return;
         }
@@ -265,9 +308,7 @@ mergeInto(LibraryManager.library, {
         timer = setTimeout(wake, UPSWING.IDLE_WAIT_MS);
         return;
       }
-      // Short sleeps take the timer alone: messaging through a whole
-      // millisecond would keep a core busy.
-      timer = setTimeout(function () { channel.port2.postMessage(0); }, ms >= 4 ? ms - 1 : ms);
+      later(ms);
     });
   },
 

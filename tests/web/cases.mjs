@@ -697,6 +697,47 @@ export const CASES = {
     await s.page.keyboard.up('Escape');
   },
 
+  // A page hidden mid-stage (another tab in front) and shown again: while
+  // hidden the game waits, its picture as it was when the page was hidden,
+  // and shown again the run goes on from there to its crash. The page's
+  // visibility is the test's (headless chromium keeps every page visible):
+  // document.hidden as the test sets it, and the event a browser sends.
+  async hidden(s) {
+    await s.open({ hooks: { script: () => {
+      let hidden = false;
+      Object.defineProperty(document, 'hidden', { get: () => hidden });
+      Object.defineProperty(document, 'visibilityState', { get: () => (hidden ? 'hidden' : 'visible') });
+      // Hides or shows the page and says how many pixels differ from the
+      // picture at the last hiding, and what the status line says.
+      let before = null;
+      window.setHidden = (wanted) => {
+        hidden = wanted;
+        document.dispatchEvent(new Event('visibilitychange'));
+        return window.compareWithHidden(wanted);
+      };
+      window.compareWithHidden = (hiding = false) => {
+        const now = upswingTest.indexes();
+        if (hiding) before = now;
+        let differ = 0;
+        for (let i = 0; i < now.length; i++) if (now[i] !== before[i]) differ++;
+        return { differ, status: upswingTest.textAt(60, 2, 44, now) };
+      };
+    } } });
+    await startGame(s);
+    await sleep(300);
+    const hidden = await s.page.evaluate(() => window.setHidden(true));
+    expect(STATUS_LINE.test(hidden.status), `the status line when hidden: "${hidden.status}"`);
+    await sleep(1500);  // the ball would have crashed by now
+    const meanwhile = await s.page.evaluate(() => window.compareWithHidden());
+    expect(meanwhile.differ === 0, `the picture changed by ${meanwhile.differ} pixels while the page was hidden, ` +
+                                   `status "${meanwhile.status}"`);
+    const shown = await s.page.evaluate(() => window.setHidden(false));
+    expect(shown.differ === 0, `shown again, ${shown.differ} pixels differ`);
+    await s.page.waitForFunction(() => window.compareWithHidden().differ > 0, null, { timeout: 2000, polling: 10 });
+    await s.game.waitForFunction((t) => upswingTest.textAt(28, 1, 80).includes(t), RETRY_TEXT,
+                                 { timeout: 15000, polling: 10 });
+  },
+
   // A page whose screen cannot open: the runtime error report on the page
   // (an alert, within a small phone's width) and in the console, status 1.
   async report(s) {
