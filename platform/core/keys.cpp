@@ -119,8 +119,6 @@ enum Usage : int {
   KEY_RGUI = 231,
 };
 
-constexpr char EXTENDED = '\xFF';
-
 struct Entry {
   Usage usage;
   std::uint8_t code;

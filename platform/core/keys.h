@@ -8,6 +8,12 @@
 
 namespace screen::core {
 
+// The first of an extended key's two characters in the key queue.
+constexpr char EXTENDED = '\xFF';
+// What the window's close button queues (a desktop's other requests to
+// close the window too): an extended key of its own.
+inline constexpr char CLOSE_KEY[] = {EXTENDED, 'k', '\0'};
+
 // The PC set-1 scan code of the key with this USB usage, 0 when the key has
 // none. Extended (E0-prefixed) keys give their base code: Up 72, Right Ctrl 29.
 int set1_code(int usage);

@@ -1,8 +1,6 @@
 // The layout's keysyms that type control codes.
 #include "linux/typed_keys.h"
 
-#include "core/keys.h"
-
 namespace screen::native {
 namespace {
 
@@ -41,6 +39,12 @@ std::string typed_keys(std::uint32_t keysym, bool ctrl, const char* text) {
   // asked for, so nothing is typed.
   if (ctrl) return "";
   return core::text_queues(text);
+}
+
+std::string queued_keys(int usage, core::Modifiers modifiers, const std::string& typed) {
+  std::string extended = core::key_press_queues(usage, modifiers);
+  if (extended.size() == 2 && extended[0] == core::EXTENDED) return extended;
+  return typed;
 }
 
 }  // namespace screen::native

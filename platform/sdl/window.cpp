@@ -95,9 +95,7 @@ bool Window::open_window() {
   presenter_ = std::make_unique<Presenter>(window_);
   icon_set_ = false;
   pointer_hidden_ = false;
-  focused_ = true;
-  minimised_ = false;
-  alt_f4_ = desktop::AltF4Watch{};
+  input_ = desktop::WindowInput{};
   return true;
 }
 

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "desktop/alt_f4.h"
 #include "desktop/frame.h"
+#include "desktop/window_input.h"
 #include "sdl/one_button.h"
 #include "sdl/presenter.h"
 
@@ -58,9 +58,7 @@ class Window : public desktop::Window {
   std::unique_ptr<Presenter> presenter_;
   bool icon_set_ = false;
   bool pointer_hidden_ = false;
-  bool focused_ = true;
-  bool minimised_ = false;
-  desktop::AltF4Watch alt_f4_;
+  desktop::WindowInput input_;
   OneButton one_button_;
   std::unique_ptr<WmFullScreenWatch> wm_full_screen_;  // only where built with X11
   std::unique_ptr<x11::XWindow> x_window_;             // likewise

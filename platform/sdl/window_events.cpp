@@ -14,15 +14,6 @@
 #endif
 
 namespace screen::sdl {
-namespace {
-
-const std::string CLOSE_KEY =
-    "\xFF"
-    "k";
-
-bool is_alt(SDL_Scancode key) { return key == SDL_SCANCODE_LALT || key == SDL_SCANCODE_RALT; }
-
-}  // namespace
 
 void Window::handle(const SDL_Event& event) {
 #if UPSWING_X11
@@ -48,23 +39,15 @@ void Window::handle(const SDL_Event& event) {
       handle_key_down(event.key);
       break;
     case SDL_KEYUP:
-      alt_f4_.key_up(is_alt(event.key.keysym.scancode), event.key.timestamp);
-      if (const int code = core::set1_code(event.key.keysym.scancode)) {
-        std::lock_guard<std::mutex> guard(core::lock());
-        core::keyboard().release(code, core::KEYBOARD);
-      }
+      input_.key_up(event.key.keysym.scancode);
       break;
-    case SDL_TEXTINPUT: {
-      if (!focused_ || minimised_) break;
-      const std::string keys = core::text_queues(event.text.text);
-      std::lock_guard<std::mutex> guard(core::lock());
-      for (char key : keys) core::keyboard().push(std::string(1, key));
+    case SDL_TEXTINPUT:
+      input_.text(core::text_queues(event.text.text));
       break;
-    }
     case SDL_QUIT:  // a desktop's request to end us: the same as the close button
     {
       std::lock_guard<std::mutex> guard(core::lock());
-      core::keyboard().push(CLOSE_KEY);
+      core::keyboard().push(core::CLOSE_KEY);
       break;
     }
     default:
@@ -74,29 +57,19 @@ void Window::handle(const SDL_Event& event) {
 
 void Window::handle_window_event(const SDL_WindowEvent& event) {
   switch (event.event) {
-    case SDL_WINDOWEVENT_CLOSE: {
-      // Alt+F4 neither closes nor queues: its close request is swallowed.
-      if (alt_f4_.close_is_alt_f4((SDL_GetModState() & KMOD_ALT) != 0, event.timestamp)) break;
-      std::lock_guard<std::mutex> guard(core::lock());
-      core::keyboard().push(CLOSE_KEY);
+    case SDL_WINDOWEVENT_CLOSE:
+      input_.close_asked((SDL_GetModState() & KMOD_ALT) != 0);
       break;
-    }
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-    case SDL_WINDOWEVENT_FOCUS_LOST: {
-      focused_ = event.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-      std::lock_guard<std::mutex> guard(core::lock());
-      core::keyboard().focus(focused_);
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      input_.focus(event.event == SDL_WINDOWEVENT_FOCUS_GAINED);
       break;
-    }
-    case SDL_WINDOWEVENT_MINIMIZED: {
-      minimised_ = true;
-      std::lock_guard<std::mutex> guard(core::lock());
-      core::keyboard().release_all();
+    case SDL_WINDOWEVENT_MINIMIZED:
+      input_.minimised(true);
       break;
-    }
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
-      minimised_ = false;
+      input_.minimised(false);
       presenter_->repaint();
       break;
     case SDL_WINDOWEVENT_MAXIMIZED:
@@ -125,19 +98,15 @@ void Window::handle_window_event(const SDL_WindowEvent& event) {
 
 void Window::handle_key_down(const SDL_KeyboardEvent& event) {
   const SDL_Keysym& key = event.keysym;
-  const bool alt = (key.mod & KMOD_ALT) != 0;
-  alt_f4_.key_down(is_alt(key.scancode), key.scancode == SDL_SCANCODE_F4, alt, event.timestamp);
-  if (!focused_ || minimised_) return;
-  core::Modifiers modifiers;
-  modifiers.ctrl = (key.mod & KMOD_CTRL) != 0;
-  modifiers.alt = alt;
-  modifiers.num_lock = (key.mod & KMOD_NUM) != 0;
-  if (core::asks_full_screen(key.scancode, modifiers) && !event.repeat) toggle_full_screen();
-  const std::string queued = core::key_press_queues(key.scancode, modifiers);
-  const int code = core::set1_code(key.scancode);
-  std::lock_guard<std::mutex> guard(core::lock());
-  if (code != 0) core::keyboard().press(code, core::KEYBOARD);
-  if (!queued.empty()) core::keyboard().push(queued);
+  desktop::WindowInput::Key down;
+  down.usage = key.scancode;
+  down.modifiers.ctrl = (key.mod & KMOD_CTRL) != 0;
+  down.modifiers.alt = (key.mod & KMOD_ALT) != 0;
+  down.modifiers.num_lock = (key.mod & KMOD_NUM) != 0;
+  down.repeat = event.repeat != 0;
+  // What the key queues of its own; its text comes as SDL's text input.
+  down.queues = core::key_press_queues(key.scancode, down.modifiers);
+  if (input_.key_down(down)) toggle_full_screen();
 }
 
 }  // namespace screen::sdl

@@ -1,7 +1,7 @@
 // The game controllers' rules on a device list of the test's own: found at
 // the start and hot-plugged, several at once, pulled out while held, read
-// on after the kernel dropped events, and devices that are no gamepad left
-// alone.
+// on after the kernel dropped events, devices that are no gamepad left
+// alone, and the window's focus and minimising setting the pads aside.
 #include "linux/evdev/pads.h"
 
 #include <poll.h>
@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/core.h"
+#include "desktop/window_input.h"
 #include "fake_devices.h"
 
 namespace {
@@ -238,6 +239,72 @@ TEST_F(PadsTest, NothingToWatchGivesNoDescriptor) {
   plugged_before_start("event3");
   start();
   EXPECT_GE(pads_->fd(), 0) << "a pad there is watched all the same";
+}
+
+// The window without the keys (the focus elsewhere, or minimised), as
+// every desktop display reports it through the window's input path: a pad
+// pressed meanwhile holds nothing and types nothing, and one held through
+// it holds its key again when the keys come back, typing nothing.
+TEST_F(PadsTest, PadsAreSetAsideWhileTheWindowHasNotTheKeys) {
+  struct Away {
+    const char* what;
+    void (*go)(screen::desktop::WindowInput&, bool away);
+  };
+  const Away aways[] = {
+      {"the focus elsewhere", [](screen::desktop::WindowInput& w, bool away) { w.focus(!away); }},
+      {"minimised", [](screen::desktop::WindowInput& w, bool away) { w.minimised(away); }},
+  };
+  for (const Away& away : aways) {
+    SCOPED_TRACE(away.what);
+    screen::core::reset_core();
+    screen::desktop::WindowInput window;
+    device("event3");
+    plugged_before_start("event3");
+    start();
+
+    away.go(window, true);
+    send("event3", {press(BTN_SOUTH), report()});
+    EXPECT_FALSE(held(SPACE)) << "pressed while away";
+    EXPECT_EQ(queued(), Keys{}) << "pressed while away";
+    away.go(window, false);
+    EXPECT_TRUE(held(SPACE)) << "still down as the keys came back";
+    EXPECT_EQ(queued(), Keys{});
+    send("event3", {release(BTN_SOUTH), report()});
+    EXPECT_FALSE(held(SPACE));
+
+    send("event3", {press(BTN_SELECT), report()});
+    EXPECT_EQ(queued(), Keys{"\x1b"});
+    away.go(window, true);
+    EXPECT_FALSE(held(ESC)) << "held through the change";
+    away.go(window, false);
+    EXPECT_TRUE(held(ESC)) << "held again";
+    EXPECT_EQ(queued(), Keys{}) << "held again, typing nothing";
+    send("event3", {release(BTN_SELECT), report()});
+    EXPECT_FALSE(held(ESC));
+    pads_.reset();
+    world_.devices.clear();
+    world_.present.clear();
+  }
+}
+
+// A key of the keyboard goes down while the window has not the keys: it is
+// another window's, and holds or types nothing here, even once they come
+// back; the left button's press stays (the click that focuses the window
+// comes before the focus).
+TEST_F(PadsTest, KeysPressedElsewhereAreNotTheWindows) {
+  screen::desktop::WindowInput window;
+  window.focus(false);
+  screen::desktop::WindowInput::Key space;
+  space.usage = 44;  // USB usage of Space
+  space.queues = " ";
+  window.key_down(space);
+  EXPECT_FALSE(held(SPACE));
+  window.button(true);
+  window.focus(true);
+  EXPECT_TRUE(held(SPACE)) << "the click that brought the focus";
+  window.button(false);
+  EXPECT_FALSE(held(SPACE));
+  EXPECT_EQ(queued(), Keys{" "}) << "the click's space alone";
 }
 
 }  // namespace

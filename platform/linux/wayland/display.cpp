@@ -12,13 +12,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/core.h"
 #include "core/fit.h"
 #include "core/row_runs.h"
+#include "desktop/window_input.h"
 #include "desktop/window_size.h"
 #include "fractional-scale-v1.h"
 #include "idle-inhibit-unstable-v1.h"
@@ -45,9 +45,7 @@ constexpr int FRACTION = 120;
 // exit status (no window: the runtime report; a lost connection: status 1).
 void quiet(const char*, va_list) {}
 
-const std::string CLOSE_KEY = std::string{'\xFF', 'k'};
-
-class WaylandDisplay final : public Display, public Keys::Window, public Toplevel::Window {
+class WaylandDisplay final : public Display, public Toplevel::Window {
  public:
   explicit WaylandDisplay(wl_display* display)
       : display_(display), globals_(std::make_unique<Globals>()) {}
@@ -76,12 +74,6 @@ class WaylandDisplay final : public Display, public Keys::Window, public Topleve
     if (keys_) keys_->load_compose();
   }
 
-  // Keys::Window
-  void full_screen_asked() override {
-    leaving_full_screen_ = full_screen_;
-    toplevel_->set_full_screen(!full_screen_);
-  }
-
   // Toplevel::Window
   void configured(const Toplevel::State& state) override;
   void settled() override;
@@ -94,6 +86,7 @@ class WaylandDisplay final : public Display, public Keys::Window, public Topleve
 
  private:
   void start_input();
+  void toggle_full_screen();
   void follow_seat();
   bool wait_configured();
   void layout();
@@ -106,6 +99,7 @@ class WaylandDisplay final : public Display, public Keys::Window, public Topleve
 
   wl_display* display_;
   std::unique_ptr<Globals> globals_;
+  desktop::WindowInput input_;
   wl_surface* surface_ = nullptr;
   std::unique_ptr<Toplevel> toplevel_;
   std::unique_ptr<TitleBar> bar_;
@@ -175,10 +169,16 @@ bool WaylandDisplay::open(const Identity& who, const std::uint8_t* page) {
 }
 
 void WaylandDisplay::start_input() {
-  keys_ = std::make_unique<Keys>(*this);
-  pointer_ = std::make_unique<Pointer>(surface_);
+  keys_ = std::make_unique<Keys>(input_, [this] { toggle_full_screen(); });
+  pointer_ = std::make_unique<Pointer>(surface_, input_);
   follow_seat();
   globals_->seat_changed = [this] { follow_seat(); };
+}
+
+// Alt+Enter: full screen, or back to the window from it.
+void WaylandDisplay::toggle_full_screen() {
+  leaving_full_screen_ = full_screen_;
+  toplevel_->set_full_screen(!full_screen_);
 }
 
 // The keyboard and pointer the seat has now: a compositor may add them after
@@ -287,12 +287,7 @@ void WaylandDisplay::settled() {
   if (picture_damaged()) present();
 }
 
-void WaylandDisplay::close_asked() {
-  // Alt+F4 neither closes nor queues; any other close request is a key.
-  if (keys_ && keys_->close_is_alt_f4()) return;
-  std::lock_guard<std::mutex> guard(core::lock());
-  core::keyboard().push(CLOSE_KEY);
-}
+void WaylandDisplay::close_asked() { input_.close_asked(keys_ && keys_->alt_held()); }
 
 void WaylandDisplay::output_entered(wl_output* output) {
   if (globals_->scale_of(output) == 0) return;  // not an output we know

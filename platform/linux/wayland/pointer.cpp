@@ -3,18 +3,13 @@
 
 #include <wayland-client.h>
 
-#include <mutex>
-#include <string>
-
-#include "core/core.h"
+#include "desktop/window_input.h"
 #include "linux/wayland/title_bar.h"
 
 namespace screen::native::wayland {
 namespace {
 
 constexpr std::uint32_t BTN_LEFT = 0x110;  // linux/input-event-codes.h
-constexpr int SPACE = 57;
-constexpr core::Source MOUSE = core::pointer(0);
 
 void on_enter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
               wl_fixed_t y) {
@@ -49,7 +44,7 @@ void Pointer::attach(wl_pointer* pointer) {
 }
 
 void Pointer::detach() {
-  hold(false);
+  input_.button(false);
   if (wl_pointer_get_version(pointer_) >= WL_POINTER_RELEASE_SINCE_VERSION) {
     wl_pointer_release(pointer_);
   } else {
@@ -119,19 +114,7 @@ void Pointer::button(std::uint32_t serial, std::uint32_t button, bool down) {
   // A press starts on our picture; its release counts wherever it ends (the
   // compositor sends it to us, as the press was ours).
   if (down && !over_) return;
-  hold(down);
-}
-
-// The button holds Space under the hold rule, beside the keyboard's own
-// Space: one space typed a press; the focus going lets go of it (the focus
-// rule), and its release then changes nothing.
-void Pointer::hold(bool down) {
-  std::lock_guard<std::mutex> guard(core::lock());
-  if (!down) {
-    core::keyboard().release(SPACE, MOUSE);
-  } else if (core::keyboard().press(SPACE, MOUSE)) {
-    core::keyboard().push(" ");
-  }
+  input_.button(down);
 }
 
 Pointer::~Pointer() {

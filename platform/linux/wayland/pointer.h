@@ -9,13 +9,17 @@
 struct wl_pointer;
 struct wl_surface;
 
+namespace screen::desktop {
+class WindowInput;
+}
+
 namespace screen::native::wayland {
 
 class TitleBar;
 
 class Pointer {
  public:
-  explicit Pointer(wl_surface* surface) : surface_(surface) {}
+  Pointer(wl_surface* surface, desktop::WindowInput& input) : surface_(surface), input_(input) {}
   ~Pointer();
   Pointer(const Pointer&) = delete;
   Pointer& operator=(const Pointer&) = delete;
@@ -40,11 +44,11 @@ class Pointer {
   void button(std::uint32_t serial, std::uint32_t button, bool down);
 
  private:
-  void hold(bool down);
   // Where the pointer is over our surface: the bar or the picture.
   void zone(bool bar);
 
   wl_surface* surface_;
+  desktop::WindowInput& input_;
   wl_pointer* pointer_ = nullptr;
   bool hidden_ = false;
   bool over_ = false;  // over our surface

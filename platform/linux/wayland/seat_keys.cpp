@@ -7,14 +7,11 @@
 #include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 #include <string>
 
-#include "core/core.h"
 #include "core/keys.h"
 #include "linux/keys.h"
 #include "linux/typed_keys.h"
@@ -24,9 +21,6 @@ namespace {
 
 // xkbcommon keycodes are evdev codes + 8, as X keycodes are.
 constexpr std::uint32_t XKB_OFFSET = 8;
-constexpr std::uint32_t KEY_LEFTALT = 56;
-constexpr std::uint32_t KEY_RIGHTALT = 100;
-constexpr std::uint32_t KEY_F4 = 62;
 
 std::int64_t now_ms() {
   timespec t{};
@@ -126,18 +120,14 @@ void Keys::load_compose() {
   if (compose_table_) compose_ = xkb_compose_state_new(compose_table_, XKB_COMPOSE_STATE_NO_FLAGS);
 }
 
-void Keys::entered() {
-  // The keys held as we get the focus were pressed for another window; the
-  // focus rule lets go of them.
-  std::lock_guard<std::mutex> guard(core::lock());
-  core::keyboard().focus(true);
-}
+// The keys held as we get the focus were pressed for another window; the
+// focus rule lets go of them.
+void Keys::entered() { input_.focus(true); }
 
 void Keys::left() {
   repeating_ = 0;
   if (compose_) xkb_compose_state_reset(compose_);
-  std::lock_guard<std::mutex> guard(core::lock());
-  core::keyboard().focus(false);
+  input_.focus(false);
 }
 
 void Keys::key(std::uint32_t code, bool down) {
@@ -149,15 +139,8 @@ void Keys::key(std::uint32_t code, bool down) {
 }
 
 void Keys::pressed(std::uint32_t code) {
-  const bool is_alt = code == KEY_LEFTALT || code == KEY_RIGHTALT;
-  alt_f4_.key_down(is_alt, code == KEY_F4, alt_held(), static_cast<std::uint32_t>(now_ms()));
-  const int usage = usage_of_key(static_cast<int>(code));
-  {
-    std::lock_guard<std::mutex> guard(core::lock());
-    if (const int scan = core::set1_code(usage)) core::keyboard().press(scan, core::KEYBOARD);
-  }
   load_compose();  // already, unless a key comes before the display's later()
-  queue_press(code, false);
+  down(code, false);
   if (keymap_ && rate_ > 0 && xkb_keymap_key_repeats(keymap_, code + XKB_OFFSET)) {
     repeating_ = code;
     next_repeat_ms_ = now_ms() + delay_ms_;
@@ -165,38 +148,27 @@ void Keys::pressed(std::uint32_t code) {
 }
 
 void Keys::released(std::uint32_t code) {
-  alt_f4_.key_up(code == KEY_LEFTALT || code == KEY_RIGHTALT, static_cast<std::uint32_t>(now_ms()));
   if (code == repeating_) repeating_ = 0;
-  const int scan = core::set1_code(usage_of_key(static_cast<int>(code)));
-  if (scan == 0) return;
-  std::lock_guard<std::mutex> guard(core::lock());
-  core::keyboard().release(scan, core::KEYBOARD);
+  input_.key_up(usage_of_key(static_cast<int>(code)));
 }
 
-void Keys::queue_press(std::uint32_t code, bool repeat) const {
-  const int usage = usage_of_key(static_cast<int>(code));
-  core::Modifiers mods;
+// The key going down, or repeating by our own timer.
+void Keys::down(std::uint32_t code, bool repeat) {
+  desktop::WindowInput::Key key;
+  key.usage = usage_of_key(static_cast<int>(code));
+  key.repeat = repeat;
   if (state_) {
-    mods.ctrl =
+    key.modifiers.ctrl =
         xkb_state_mod_name_is_active(state_, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0;
-    mods.alt = alt_held();
-    mods.num_lock = xkb_state_led_name_is_active(state_, XKB_LED_NAME_NUM) > 0;
+    key.modifiers.alt = alt_held();
+    key.modifiers.num_lock = xkb_state_led_name_is_active(state_, XKB_LED_NAME_NUM) > 0;
   }
-  if (core::asks_full_screen(usage, mods)) {
-    if (!repeat) window_.full_screen_asked();
-    return;
+  // Alt+Enter types nothing: the Compose sequence under way is not fed it.
+  if (!core::asks_full_screen(key.usage, key.modifiers)) {
+    key.queues =
+        queued_keys(key.usage, key.modifiers, typed(code + XKB_OFFSET, key.modifiers.ctrl, repeat));
   }
-  // The extended keys are physical keys, one queued key each.
-  const std::string extended = core::key_press_queues(usage, mods);
-  if (extended.size() == 2 && extended[0] == '\xFF') {
-    std::lock_guard<std::mutex> guard(core::lock());
-    core::keyboard().push(extended);
-    return;
-  }
-  const std::string keys = typed(code + XKB_OFFSET, mods.ctrl, repeat);
-  if (keys.empty()) return;
-  std::lock_guard<std::mutex> guard(core::lock());
-  for (char k : keys) core::keyboard().push(std::string(1, k));
+  if (input_.key_down(key) && full_screen_) full_screen_();
 }
 
 // What the layout types for the key, a Compose sequence taken into account:
@@ -250,12 +222,8 @@ void Keys::tick() {
   if (now < next_repeat_ms_) return;
   // One key a repeat, however late we are (a stopped process queues one,
   // not a backlog).
-  queue_press(repeating_, true);
+  down(repeating_, true);
   next_repeat_ms_ = now + 1000 / rate_;
-}
-
-bool Keys::close_is_alt_f4() {
-  return alt_f4_.close_is_alt_f4(alt_held(), static_cast<std::uint32_t>(now_ms()));
 }
 
 bool Keys::alt_held() const {

@@ -2,13 +2,14 @@
 // into the held-key states, typed characters through xkbcommon from the
 // compositor's keymap (Compose sequences from the locale, once the first
 // picture is up), auto-repeat from the compositor's rate with a timer of our
-// own, every key let go of when the focus goes.
+// own, all of it through the window's input rules (desktop/window_input.h).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
-#include "desktop/alt_f4.h"
+#include "desktop/window_input.h"
 
 struct wl_keyboard;
 struct xkb_compose_state;
@@ -21,16 +22,9 @@ namespace screen::native::wayland {
 
 class Keys {
  public:
-  // What a key asks of the window.
-  class Window {
-   public:
-    virtual void full_screen_asked() = 0;
-
-   protected:
-    ~Window() = default;
-  };
-
-  explicit Keys(Window& window) : window_(window) {}
+  // `full_screen` switches the window to full screen and back (Alt+Enter).
+  Keys(desktop::WindowInput& input, std::function<void()> full_screen)
+      : input_(input), full_screen_(std::move(full_screen)) {}
   ~Keys();
   Keys(const Keys&) = delete;
   Keys& operator=(const Keys&) = delete;
@@ -47,8 +41,8 @@ class Keys {
   int timeout_ms() const;
   // Queues the auto-repeat that is due, if one is.
   void tick();
-  // Whether a close request arriving now stands for Alt+F4.
-  bool close_is_alt_f4();
+  // Whether Alt is down now, as the keymap's state has it.
+  bool alt_held() const;
 
   // The keyboard's events (the listener's).
   void keymap(std::uint32_t format, int fd, std::uint32_t size);
@@ -62,11 +56,11 @@ class Keys {
  private:
   void pressed(std::uint32_t code);
   void released(std::uint32_t code);
-  void queue_press(std::uint32_t code, bool repeat) const;
+  void down(std::uint32_t code, bool repeat);
   std::string typed(std::uint32_t keycode, bool ctrl, bool repeat) const;
-  bool alt_held() const;
 
-  Window& window_;
+  desktop::WindowInput& input_;
+  std::function<void()> full_screen_;
   wl_keyboard* keyboard_ = nullptr;
   xkb_context* context_ = nullptr;
   xkb_keymap* keymap_ = nullptr;
@@ -74,7 +68,6 @@ class Keys {
   xkb_compose_table* compose_table_ = nullptr;
   xkb_compose_state* compose_ = nullptr;
   bool compose_tried_ = false;
-  desktop::AltF4Watch alt_f4_;
   // Auto-repeat: the key repeating (0 for none), when it next repeats, and
   // the compositor's rate (per second; 0: no repeat) and delay (ms).
   std::uint32_t repeating_ = 0;

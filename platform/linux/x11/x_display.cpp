@@ -5,25 +5,16 @@
 #include <xcb/randr.h>
 #include <xcb/screensaver.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 
-#include "core/core.h"
-#include "core/keys.h"
 #include "core/row_runs.h"
+#include "linux/typed_keys.h"
 #include "linux/x11/properties.h"
 
 namespace screen::native::x11 {
 namespace {
 
-const std::string CLOSE_KEY =
-    "\xFF"
-    "k";
-constexpr int USAGE_LEFT_ALT = 226;
-constexpr int USAGE_RIGHT_ALT = 230;
-constexpr int USAGE_F4 = 61;
 constexpr std::uint8_t LEFT_BUTTON = 1;
 constexpr std::uint32_t EVENTS = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
                                  XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
@@ -32,34 +23,6 @@ constexpr std::uint32_t EVENTS = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_R
 // What a message to the root window needs to reach the window manager.
 constexpr std::uint32_t TO_MANAGER =
     XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
-
-// The Alt+F4 watch's clock: when each event was handled.
-std::uint32_t now_ms() {
-  using namespace std::chrono;
-  return static_cast<std::uint32_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-bool is_alt(int usage) { return usage == USAGE_LEFT_ALT || usage == USAGE_RIGHT_ALT; }
-
-// The mouse's hold, beside the keyboard's (core::Keyboard's hold rule).
-constexpr core::Source MOUSE = core::pointer(0);
-
-void press_key(int code, const std::string& queued) {
-  std::lock_guard<std::mutex> guard(core::lock());
-  if (code != 0) core::keyboard().press(code, core::KEYBOARD);
-  if (!queued.empty()) core::keyboard().push(queued);
-}
-
-void release_key(int code) {
-  std::lock_guard<std::mutex> guard(core::lock());
-  core::keyboard().release(code, core::KEYBOARD);
-}
-
-void release_every_key() {
-  std::lock_guard<std::mutex> guard(core::lock());
-  core::keyboard().release_all();
-}
 
 const xcb_visualtype_t* root_visual(const xcb_screen_t& screen) {
   for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(&screen); d.rem > 0;
@@ -203,7 +166,7 @@ void XDisplay::handle(const xcb_generic_event_t& event) {
     case XCB_BUTTON_PRESS:
     case XCB_BUTTON_RELEASE:
       if (reinterpret_cast<const xcb_button_press_event_t&>(event).detail == LEFT_BUTTON) {
-        mouse(type == XCB_BUTTON_PRESS);
+        input_.button(type == XCB_BUTTON_PRESS);
       }
       break;
     case XCB_FOCUS_IN:
@@ -232,15 +195,14 @@ void XDisplay::handle(const xcb_generic_event_t& event) {
       break;
     case XCB_MAP_NOTIFY:
       mapped_ = true;
-      minimised_ = false;
+      input_.minimised(false);
       // With no window manager to give it, the window takes the focus itself.
       if (!managed_) {
         xcb_set_input_focus(x_->get(), XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
       }
       break;
     case XCB_UNMAP_NOTIFY:
-      minimised_ = true;
-      release_every_key();
+      input_.minimised(true);
       break;
     case XCB_PROPERTY_NOTIFY: {
       const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(event);
@@ -257,58 +219,21 @@ void XDisplay::handle(const xcb_generic_event_t& event) {
 
 void XDisplay::key_press(const xcb_key_press_event_t& event) {
   const Keyboard::Press press = keyboard_.press(event.detail);
-  alt_f4_.key_down(is_alt(press.usage), press.usage == USAGE_F4, press.modifiers.alt, now_ms());
-  if (!focused_ || minimised_) return;
-  // A repeat queues its key again but presses nothing: the key is held
-  // already, or went down while the focus was elsewhere and is not ours.
-  press_key(press.repeat ? 0 : core::set1_code(press.usage), "");
-  if (core::asks_full_screen(press.usage, press.modifiers)) {
-    if (!press.repeat) toggle_full_screen();
-    return;
-  }
-  // The extended keys are physical keys, one queued key each; the rest
-  // queue what the layout types.
-  const std::string extended = core::key_press_queues(press.usage, press.modifiers);
-  const bool is_extended = extended.size() == 2 && extended[0] == '\xFF';
-  std::lock_guard<std::mutex> guard(core::lock());
-  if (is_extended) {
-    core::keyboard().push(extended);
-    return;
-  }
-  for (const char key : press.typed) core::keyboard().push(std::string(1, key));
+  desktop::WindowInput::Key key;
+  key.usage = press.usage;
+  key.modifiers = press.modifiers;
+  key.repeat = press.repeat;
+  key.queues = queued_keys(press.usage, press.modifiers, press.typed);
+  if (input_.key_down(key)) toggle_full_screen();
 }
 
 void XDisplay::key_release(const xcb_key_release_event_t& event) {
-  const int usage = keyboard_.release(event.detail);
-  alt_f4_.key_up(is_alt(usage), now_ms());
-  if (const int code = core::set1_code(usage); code != 0) release_key(code);
-}
-
-// As the key itself: held, and its character queued once.
-void XDisplay::mouse(bool down) {
-  if (mouse_ == down) return;
-  mouse_ = down;
-  std::lock_guard<std::mutex> guard(core::lock());
-  if (!down) {
-    core::keyboard().release(SCAN_SPACE, MOUSE);
-  } else if (core::keyboard().press(SCAN_SPACE, MOUSE)) {
-    core::keyboard().push(" ");
-  }
+  input_.key_up(keyboard_.release(event.detail));
 }
 
 void XDisplay::focus(bool gained) {
-  focused_ = gained;
   if (gained) keyboard_.resync();
-  release_every_key();
-  // The click that focuses the window comes before the focus: what the
-  // button holds is held again. Losing the focus, the button is forgotten,
-  // as its release may go elsewhere.
-  if (!gained) {
-    mouse_ = false;
-  } else if (mouse_) {
-    std::lock_guard<std::mutex> guard(core::lock());
-    core::keyboard().press(SCAN_SPACE, MOUSE);
-  }
+  input_.focus(gained);
 }
 
 void XDisplay::configured(int width, int height) {
@@ -342,10 +267,7 @@ void XDisplay::client_message(const xcb_client_message_event_t& event) {
     xcb_send_event(x_->get(), 0, x_->screen().root, TO_MANAGER,
                    reinterpret_cast<const char*>(&reply));
   } else if (protocol == a.wm_delete_window) {
-    // Alt+F4 neither closes nor queues: its close request is swallowed.
-    if (alt_f4_.close_is_alt_f4(keyboard_.alt_held(), now_ms())) return;
-    std::lock_guard<std::mutex> guard(core::lock());
-    core::keyboard().push(CLOSE_KEY);
+    input_.close_asked(keyboard_.alt_held());
   }
 }
 
@@ -388,12 +310,8 @@ void XDisplay::state_changed() {
   std::free(reply);
   if (full != full_screen_) full_screen_asked_ = false;
   full_screen_ = full;
-  if (hidden && !minimised_) {
-    minimised_ = true;
-    release_every_key();
-  } else if (!hidden && minimised_) {
-    minimised_ = false;
-  }
+  if (hidden != hidden_) input_.minimised(hidden);
+  hidden_ = hidden;
   // The maximise box asks for the whole display: full screen in place of a
   // bigger window (and Alt+Enter then goes back to the window).
   if (maximised && !maximised_ && !full) {

@@ -7,7 +7,7 @@
 #include <bitset>
 #include <memory>
 
-#include "desktop/alt_f4.h"
+#include "desktop/window_input.h"
 #include "linux/display.h"
 #include "linux/x11/connection.h"
 #include "linux/x11/image.h"
@@ -42,7 +42,6 @@ class XDisplay : public Display {
   void handle(const xcb_generic_event_t& event);
   void key_press(const xcb_key_press_event_t& event);
   void key_release(const xcb_key_release_event_t& event);
-  void mouse(bool down);
   void focus(bool gained);
   void configured(int width, int height);
   void client_message(const xcb_client_message_event_t& event);
@@ -55,16 +54,14 @@ class XDisplay : public Display {
   std::unique_ptr<Connection> x_;
   std::unique_ptr<Image> image_;
   Keyboard keyboard_;
-  desktop::AltF4Watch alt_f4_;
+  desktop::WindowInput input_;
   Identity who_;
   xcb_window_t window_ = 0;
   bool managed_ = false;  // a window manager runs
   bool whole_page_ = false;
   bool mapped_ = false;
   bool picture_up_ = false;
-  bool focused_ = true;
-  bool minimised_ = false;
-  bool mouse_ = false;  // the left button holds Space
+  bool hidden_ = false;  // minimised, as the manager's state says
   bool full_screen_ = false;
   bool maximised_ = false;
   bool full_screen_asked_ = false;  // waiting for the manager's answer
