@@ -1,15 +1,18 @@
 """Cases from desktops that do not play along: no window manager to grant
 full screen, a second screen, a server that refuses the client or lacks an
-extension, odd program names, tight memory limits and a Wayland compositor
-without a seat. README.md in this folder says what each guards."""
+extension, odd program names, tight memory limits, a Wayland compositor
+without a seat and a manager that keeps its own size. README.md in this
+folder says what each guards."""
 
 import os
 import resource
 import shutil
 import socket
+import sys
 import threading
 import time
 
+import harness
 from session import H, W, WHITE, Skipped, check_report, scaled_fullscreen
 from harness import Failure, check, differences, log, wait_until  # tools/ is on the path (session.py)
 
@@ -463,6 +466,36 @@ def case_file_size_limit(s):
     ends_with_report(s, "limited-wayland", weston.env, "weston under ulimit -f 100", setup=limit)
     shows_title_on_x(s, "limited-both", dict(weston.env, DISPLAY=s.env["DISPLAY"]),
                      "weston and X11 under ulimit -f 100", setup=limit)
+def case_undone_resize(s):
+    """A manager that keeps the window at a size of its own (harness.keeper,
+    700 x 500): the game asks for 640 x 480 back, is refused, and once the
+    window has settled its window thread sleeps on the idle title: it woke
+    every 50 ms for as long as the game ran."""
+    bare_desktop(s)
+    tools = os.path.dirname(os.path.dirname(os.path.abspath(harness.__file__)))
+    keeper = s.spawn("keeper", [sys.executable, "-m", "harness.keeper", "700", "500"],
+                     env=dict(s.env, PYTHONPATH=tools))
+
+    def ready():
+        check(keeper.alive(), f"the keeper runs ({keeper.stderr()[-500:]!r})")
+        with open(keeper.out_path) as f:
+            return f.read().startswith("ready")
+
+    wait_until(ready, 10, what="the keeper to hold the screen")
+    s.start_game(wait_title=False)
+    wait_until(lambda: s.geom()[2:4] == (700, 500), 10, what="the keeper's size")
+    title = s.expected_title_rgb()
+    wait_until(lambda: (lambda p: p is not None and p.rgb == title)(
+        s.grab(30, 10)), 10, what="the title centred in the kept window")
+    time.sleep(1)  # the start's own work (the controllers, the icon) done
+    before = s.game.wakeups()
+    time.sleep(3)
+    woken = s.game.wakeups() - before
+    log(f"the window thread woke {woken} times in 3 s on the idle title at 700 x 500")
+    check(s.geom()[2:4] == (700, 500), "the keeper kept its size")
+    check(woken < 10, f"the window thread sleeps on the idle title (woke {woken} times in 3 s)")
+    s.tap("Escape")
+    check(s.wait_exit(3) == 0, "Esc on the title ends the program with status 0")
 
 
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}

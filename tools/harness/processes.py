@@ -122,6 +122,16 @@ class Process:
             fields = f.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
+    def wakeups(self):
+        """How often the process's main thread has blocked and woken again
+        (its voluntary context switches): a count, whatever the machine's
+        load."""
+        with open(f"/proc/{self.pid}/task/{self.pid}/status") as f:
+            for line in f:
+                if line.startswith("voluntary_ctxt_switches:"):
+                    return int(line.split()[1])
+        raise Failure(f"{self.name}: no context switches in /proc")
+
     def wait_idle(self, timeout):
         """Waits until the process has used no CPU for 0.2 s (it has digested
         its input); returns the seconds that took."""

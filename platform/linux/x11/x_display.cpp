@@ -249,7 +249,6 @@ void XDisplay::configured(int width, int height) {
   const std::uint32_t size[] = {WIDTH, HEIGHT};
   xcb_configure_window(x_->get(), window_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                        size);
-  resize_undone_ = true;
 }
 
 void XDisplay::client_message(const xcb_client_message_event_t& event) {

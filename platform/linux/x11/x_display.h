@@ -24,9 +24,10 @@ class XDisplay : public Display {
   int fd() const override { return xcb_get_file_descriptor(x_->get()); }
   bool before_wait() override;
   bool dispatch(bool readable) override;
-  // None, unless events handled before the wait call for a pass now, or a
-  // resize undone is to be checked.
-  int timeout_ms() const override { return whole_page_ ? 0 : resize_undone_ ? CHECK_MS : -1; }
+  // None, unless events handled before the wait call for a pass now. An
+  // undone resize waits for nothing: the server's notice of the size comes
+  // as an event, and a manager that keeps its own size sends none.
+  int timeout_ms() const override { return whole_page_ ? 0 : -1; }
   void show(const std::uint8_t* page, const std::bitset<HEIGHT>& rows) override;
   void hide_pointer() override;
   bool wants_whole_page() const override { return whole_page_; }
@@ -65,8 +66,6 @@ class XDisplay : public Display {
   bool full_screen_ = false;
   bool maximised_ = false;
   bool full_screen_asked_ = false;  // waiting for the manager's answer
-  bool resize_undone_ = false;      // until the server says 640 x 480 again
-  static constexpr int CHECK_MS = 50;
   int width_ = WIDTH;
   int height_ = HEIGHT;
 };
