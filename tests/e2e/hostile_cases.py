@@ -1,8 +1,9 @@
 """Cases from desktops that do not play along: no window manager to grant
 full screen, a second screen, a server that refuses the client or lacks an
 extension, odd program names, tight memory limits, a Wayland compositor
-without a seat and a manager that keeps its own size. README.md in this
-folder says what each guards."""
+without a seat, a manager that keeps its own size, one that crashed and
+left its mark, one killed mid-game. README.md in this folder says what each
+guards."""
 
 import os
 import resource
@@ -496,6 +497,82 @@ def case_undone_resize(s):
     check(woken < 10, f"the window thread sleeps on the idle title (woke {woken} times in 3 s)")
     s.tap("Escape")
     check(s.wait_exit(3) == 0, "Esc on the title ends the program with status 0")
+
+
+def plant_wm_check(s, named):
+    """The root's _NET_SUPPORTING_WM_CHECK set to name a window of a client
+    that then goes, as a crashed manager leaves it: `named` "gone" (the
+    window went with its client) or "silent" (a window that is there but
+    names nothing back, left by some other client)."""
+    from Xlib import X, Xatom, display as xdisplay
+    d = xdisplay.Display(s.env["DISPLAY"])
+    root = d.screen().root
+    check_atom = d.intern_atom("_NET_SUPPORTING_WM_CHECK")
+    w = root.create_window(-10, -10, 1, 1, 0, 0)
+    if named == "gone":
+        w.change_property(check_atom, Xatom.WINDOW, 32, [w.id])
+    else:
+        d.set_close_down_mode(X.RetainPermanent)  # the window outlives the connection
+    root.change_property(check_atom, Xatom.WINDOW, 32, [w.id])
+    d.sync()
+    d.close()
+    wait_until(lambda: s.x.cardinals(s.x.root, "_NET_SUPPORTING_WM_CHECK") == [w.id], 5,
+               what="the check property on the root")
+    return w.id
+
+
+def case_stale_wm_check(s):
+    """No window manager, but the root's check property left naming a window
+    that is gone, or one that does not name itself back: the window takes
+    the focus itself as it does with no manager, and Esc typed on the title,
+    with the pointer outside the window, ends the program."""
+    bare_desktop(s)
+    for named in ("gone", "silent"):
+        plant_wm_check(s, named)
+        s.x.motion(5, 5)  # outside the window: keys do not follow the pointer in
+        s.start_game()
+        wait_until(lambda: s.x.focus_window() == s.window, 5,
+                   what=f"the window to take the focus (check window {named})")
+        s.tap("Escape")
+        check(s.wait_exit(3) == 0, f"check window {named}: Esc on the title ends the program")
+
+
+def case_wm_comes_and_goes(s):
+    """A window manager arriving during the game is used (Alt+Enter gives
+    full screen, which only a manager grants), and one killed mid-game leaves
+    a game that still hears: the window, mapped again on the bare root,
+    takes the focus; with the focus then on no window, a click on the window
+    (any button) gives it the focus, and Esc typed on the title ends it."""
+    from Xlib import X
+    bare_desktop(s)
+    s.start_game()
+    s.desktop.start_wm("openbox")
+    wait_until(lambda: s.x.property(s.window, "_NET_FRAME_EXTENTS"), 10,
+               what="openbox to frame the window")
+    s.x.activate(s.window)
+    s.x.wait_active(s.window)
+    s.combo("Alt_L", "Return")
+    s.wait_picture(scaled_fullscreen(s.expected_title_rgb()), 5,
+                   "full screen from the manager that came", screen=True)
+    s.combo("Alt_L", "Return")
+    s.wait_picture(s.expected_title_rgb(), 5, "the title back in the window")
+    manager = next(p for p in s.desktop.processes if p.name == "openbox")
+    manager.kill()
+    check(manager.wait(5) is not None, "openbox is gone")
+    window = s.x.d.create_resource_object("window", s.window)
+    wait_until(lambda: window.query_tree().parent.id == s.x.root and s.geom()[4], 5,
+               what="the window back on the bare root, shown")
+    # Mapped again with nobody to give it the focus, it takes the focus as
+    # it does when no manager ran from the start.
+    wait_until(lambda: s.x.focus_window() == s.window, 5, what="the window to take the focus")
+    s.x.d.set_input_focus(X.NONE, X.RevertToNone, X.CurrentTime)
+    s.x.sync()
+    wait_until(lambda: s.x.focus_window() in (0, None), 3, what="the focus on no window")
+    x, y = s.geom()[:2]
+    s.x.click(x + W // 2, y + H // 2, button=3)  # the left one would start a game
+    wait_until(lambda: s.x.focus_window() == s.window, 5, what="the click to give the focus")
+    s.tap("Escape")
+    check(s.wait_exit(3) == 0, "Esc typed on the title ends the program")
 
 
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}

@@ -74,6 +74,22 @@ xcb_connection_t* connect_quietly(int& screen) {
   return connection;
 }
 
+// The window a window's _NET_SUPPORTING_WM_CHECK names, 0 for none (no
+// such property, or no such window: its error is taken here).
+xcb_window_t check_named_by(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t check) {
+  const xcb_get_property_cookie_t cookie =
+      xcb_get_property(connection, 0, window, check, XCB_ATOM_WINDOW, 0, 1);
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, &error);
+  std::free(error);
+  xcb_window_t named = 0;
+  if (reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
+    named = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+  }
+  std::free(reply);
+  return named;
+}
+
 }  // namespace
 
 Connection::~Connection() { xcb_disconnect(connection_); }
@@ -148,13 +164,11 @@ void Connection::intern_atoms() {
   }
 }
 
-bool Connection::managed() const {
-  const xcb_get_property_cookie_t cookie = xcb_get_property(
-      connection_, 0, screen_->root, atoms_.net_supporting_wm_check, XCB_ATOM_WINDOW, 0, 1);
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_, cookie, nullptr);
-  const bool found = reply != nullptr && xcb_get_property_value_length(reply) >= 4;
-  std::free(reply);
-  return found;
+xcb_window_t Connection::manager_check() const {
+  const xcb_atom_t check = atoms_.net_supporting_wm_check;
+  const xcb_window_t named = check_named_by(connection_, screen_->root, check);
+  if (named == 0 || check_named_by(connection_, named, check) != named) return 0;
+  return named;
 }
 
 }  // namespace screen::native::x11

@@ -35,8 +35,11 @@ class Connection {
   const Atoms& atoms() const { return atoms_; }
   // Whether the connection still stands.
   bool alive() const { return xcb_connection_has_error(connection_) == 0; }
-  // Whether a window manager runs (it names itself on the root window).
-  bool managed() const;
+  // The window a running window manager names itself by, 0 for none:
+  // EWMH's test, the root's _NET_SUPPORTING_WM_CHECK naming a window whose
+  // own property names itself. A manager that crashed leaves the root's
+  // property behind, naming a window that is gone.
+  xcb_window_t manager_check() const;
 
  private:
   explicit Connection(xcb_connection_t* connection) : connection_(connection) {}

@@ -77,7 +77,11 @@ bool XDisplay::open(const Identity& who, const std::uint8_t* page) {
       PixelFormat::of_visual(xcb_get_setup(x_->get()), *visual, screen.root_depth);
   if (format.bytes_per_pixel == 0) return false;  // a colour-mapped screen
   who_ = who;
-  managed_ = x_->managed();
+  // The root's check property coming and going tells of a manager arriving
+  // or leaving while we run.
+  const std::uint32_t root_events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_change_window_attributes(x_->get(), screen.root, XCB_CW_EVENT_MASK, &root_events);
+  manager_changed();
   const Place output = primary_output();
   const int left = output.x + (output.width - WIDTH) / 2;
   const int top = output.y + (output.height - HEIGHT) / 2;
@@ -164,11 +168,12 @@ void XDisplay::handle(const xcb_generic_event_t& event) {
       key_release(reinterpret_cast<const xcb_key_release_event_t&>(event));
       break;
     case XCB_BUTTON_PRESS:
-    case XCB_BUTTON_RELEASE:
-      if (reinterpret_cast<const xcb_button_press_event_t&>(event).detail == LEFT_BUTTON) {
-        input_.button(type == XCB_BUTTON_PRESS);
-      }
+    case XCB_BUTTON_RELEASE: {
+      const auto& b = reinterpret_cast<const xcb_button_press_event_t&>(event);
+      if (type == XCB_BUTTON_PRESS) clicked(b.time);
+      if (b.detail == LEFT_BUTTON) input_.button(type == XCB_BUTTON_PRESS);
       break;
+    }
     case XCB_FOCUS_IN:
     case XCB_FOCUS_OUT: {
       const auto& f = reinterpret_cast<const xcb_focus_in_event_t&>(event);
@@ -194,6 +199,7 @@ void XDisplay::handle(const xcb_generic_event_t& event) {
       }
       break;
     case XCB_MAP_NOTIFY:
+      if (reinterpret_cast<const xcb_map_notify_event_t&>(event).window != window_) break;
       mapped_ = true;
       input_.minimised(false);
       // With no window manager to give it, the window takes the focus itself.
@@ -202,13 +208,29 @@ void XDisplay::handle(const xcb_generic_event_t& event) {
       }
       break;
     case XCB_UNMAP_NOTIFY:
+      if (reinterpret_cast<const xcb_unmap_notify_event_t&>(event).window != window_) break;
       input_.minimised(true);
       break;
     case XCB_PROPERTY_NOTIFY: {
       const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(event);
       if (p.window == window_ && p.atom == x_->atoms().net_wm_state) state_changed();
+      if (p.window == x_->screen().root && p.atom == x_->atoms().net_supporting_wm_check) {
+        manager_changed();
+      }
       break;
     }
+    case XCB_REPARENT_NOTIFY:
+      // Into a manager's frame, or back to the root as the manager left.
+      if (reinterpret_cast<const xcb_reparent_notify_event_t&>(event).window == window_) {
+        manager_changed();
+      }
+      break;
+    case XCB_DESTROY_NOTIFY:
+      // The manager's own window goes with the manager, however it ended.
+      if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == manager_) {
+        manager_changed();
+      }
+      break;
     case XCB_CLIENT_MESSAGE:
       client_message(reinterpret_cast<const xcb_client_message_event_t&>(event));
       break;
@@ -234,6 +256,26 @@ void XDisplay::key_release(const xcb_key_release_event_t& event) {
 void XDisplay::focus(bool gained) {
   if (gained) keyboard_.resync();
   input_.focus(gained);
+}
+
+// With no window manager to give it, a click on the window (any button)
+// takes the focus, as the window took it when it was mapped.
+void XDisplay::clicked(xcb_timestamp_t time) {
+  if (managed_) return;
+  xcb_set_input_focus(x_->get(), XCB_INPUT_FOCUS_POINTER_ROOT, window_, time);
+}
+
+// Whether a window manager runs, looked at again. Its own window is
+// watched for its end: a manager that crashes cannot take its check
+// property with it.
+void XDisplay::manager_changed() {
+  const xcb_window_t manager = x_->manager_check();
+  if (manager != 0 && manager != manager_) {
+    const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x_->get(), manager, XCB_CW_EVENT_MASK, &events);
+  }
+  manager_ = manager;
+  managed_ = manager != 0;
 }
 
 void XDisplay::configured(int width, int height) {

@@ -44,6 +44,8 @@ class XDisplay : public Display {
   void key_press(const xcb_key_press_event_t& event);
   void key_release(const xcb_key_release_event_t& event);
   void focus(bool gained);
+  void clicked(xcb_timestamp_t time);
+  void manager_changed();
   void configured(int width, int height);
   void client_message(const xcb_client_message_event_t& event);
   void refuse_drop(const xcb_client_message_event_t& event);
@@ -58,7 +60,8 @@ class XDisplay : public Display {
   desktop::WindowInput input_;
   Identity who_;
   xcb_window_t window_ = 0;
-  bool managed_ = false;  // a window manager runs
+  xcb_window_t manager_ = 0;  // a running window manager's check window
+  bool managed_ = false;      // a window manager runs
   bool whole_page_ = false;
   bool mapped_ = false;
   bool picture_up_ = false;
