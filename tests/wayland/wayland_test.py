@@ -55,11 +55,16 @@ GPU_LIBRARIES = re.compile(rb"/(libEGL|libGL|libGLX|libGLES|libgbm|libvulkan|lib
 class Probe:
     """The probe on weston; its printed keys read line by line."""
 
-    def __init__(self, desktop, weston, probe, name="probe", env=None):
+    def __init__(self, desktop, weston, probe, name="probe", env=None, spawn=None):
+        """spawn: what starts it, where not desktop.spawn on weston's env
+        (a kiosk that starts its one program itself)."""
         self.desktop, self.weston = desktop, weston
         self.dump = os.path.join(desktop.tmp, name + ".page")
-        self.process = desktop.spawn(name, [probe, self.dump], env=env or weston.env,
-                                     stdout=subprocess.PIPE)
+        if spawn is None:
+            self.process = desktop.spawn(name, [probe, self.dump], env=env or weston.env,
+                                         stdout=subprocess.PIPE)
+        else:
+            self.process = spawn(name, [probe, self.dump], stdout=subprocess.PIPE)
         self.expect_lines(["ready"], "start-up")
         with open(self.dump, "rb") as f:
             self.page = f.read()
