@@ -3,6 +3,8 @@
 # that are missing: `scripts/setup.sh play`, `scripts/setup.sh play package test`.
 # Runs apt-get update only when something is missing, uses sudo when not
 # root, and waits for another package manager to finish instead of failing.
+# Before it installs anything it makes sure this release can build the game
+# (CMake 3.25 or newer), so an older one is not left with packages it cannot use.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -41,6 +43,33 @@ missing=()
 for pkg in "${wanted[@]}"; do
   present "${state[$pkg]:-}" || missing+=("$pkg")
 done
+
+# The CMake the build would run: the one on PATH, else the one apt would
+# install (nothing when apt does not know it yet). Its presets and
+# cmake_minimum_required ask for 3.25.
+cmake_floor=3.25
+cmake_version() {
+  if command -v cmake >/dev/null; then
+    cmake --version | awk 'NR == 1 { print $3 }'
+  else
+    apt-cache policy cmake 2>/dev/null |
+      awk '$1 == "Candidate:" && $2 != "(none)" { v = $2; sub(/^[0-9]+:/, "", v); sub(/[-+~].*/, "", v); print v }'
+  fi
+}
+check_release() {
+  [[ " ${wanted[*]} " == *" cmake "* ]] || return 0
+  local version release
+  version=$(cmake_version)
+  [[ -n $version ]] || return 0
+  [[ $(printf '%s\n' "$cmake_floor" "$version" | sort -V | head -1) == "$cmake_floor" ]] && return 0
+  # shellcheck source=/dev/null
+  release=$(. /etc/os-release 2>/dev/null && echo "$PRETTY_NAME")
+  echo "UPSWING cannot be built on ${release:-this system}: it needs CMake $cmake_floor or newer and the" \
+    "CMake it would use is $version, so nothing was installed; Debian 12 or newer, Ubuntu 23.04" \
+    "or newer, or a newer CMake first on PATH would do." >&2
+  exit 1
+}
+check_release
 ((${#missing[@]})) || exit 0
 
 sudo=()
@@ -78,5 +107,7 @@ apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Time
 echo "installing: ${missing[*]}"
 wait_for_package_manager
 "${apt[@]}" update
+# Now apt knows which CMake it would install, where it did not before.
+check_release
 wait_for_package_manager
 "${apt[@]}" install -y --no-install-recommends "${missing[@]}"

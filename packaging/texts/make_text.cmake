@@ -3,14 +3,17 @@
 # "Everywhere" section and the system's own), so that the list is written once.
 #   -DFORMAT=plain  README.txt: the items wrapped at 76 columns, markdown
 #                   taken out, every heading's underline as long as it;
-#                   @PLAY@ is the how-to-play text of -DPLAY
+#                   @PLAY@ is the how-to-play text of -DPLAY, @NEEDS@ the
+#                   libraries -DNEEDS_BINARY needs (needs.cmake)
 #   -DFORMAT=roff   the manual page: @CAVEATS@ becomes one .IP item each,
 #                   @ENVIRONMENT@ the variables of -DENVIRONMENT_LIST
 # -DSYSTEM=Linux|Windows -DBEHAVIOURS=NOT-BUGS.md -DTEMPLATE -DOUT
-# [-DPLAY] [-DVERSION] [-DENVIRONMENT_LIST] [-DLINE_ENDS=crlf]
+# [-DPLAY] [-DVERSION] [-DENVIRONMENT_LIST] [-DNEEDS_BINARY -DOBJDUMP -DLIBRARIES]
+# [-DLINE_ENDS=crlf]
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/wrap.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/environment.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/needs.cmake)
 
 # CMake lists are split at semicolons, and the items have some: they travel
 # as this byte instead, put back as the file is written.
@@ -98,6 +101,9 @@ if(FORMAT STREQUAL "plain")
     string(APPEND DELIBERATE "${item}")
   endforeach()
   file(READ ${PLAY} PLAY)
+  if(NEEDS_BINARY)
+    upswing_needs(${NEEDS_BINARY} ${OBJDUMP} ${LIBRARIES} NEEDS)
+  endif()
   string(CONFIGURE "${text}" text @ONLY)
   fit_underlines("${text}" text)
 elseif(FORMAT STREQUAL "roff")
@@ -126,6 +132,8 @@ else()
 endif()
 
 string(REPLACE "${semicolon}" ";" text "${text}")
+string(ASCII 28 backslash)  # needs.cmake's
+string(REPLACE "${backslash}" "\\" text "${text}")
 if(LINE_ENDS STREQUAL "crlf")
   string(REPLACE "\n" "\r\n" text "${text}")
 endif()

@@ -11,7 +11,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 
 # The Linux build's SDL2 decides the version: one SDL2 for every desktop.
-debver=$(dpkg-query -W -f='${Version}' libsdl2-dev)
+# Where it is not installed (the zip alone needs no SDL2 for Linux), the
+# version apt would install stands in.
+if [[ $(dpkg-query -W -f='${db:Status-Status}' libsdl2-dev 2>/dev/null) == installed ]]; then
+  debver=$(dpkg-query -W -f='${Version}' libsdl2-dev)
+else
+  debver=$(apt-cache policy libsdl2-dev | awk '$1 == "Candidate:" && $2 != "(none)" { print $2 }')
+fi
+[[ -n $debver ]] || { echo "apt knows no libsdl2-dev, whose version SDL2 for Windows takes" >&2; exit 1; }
 version=${debver%%+*}
 # shellcheck source=scripts/windows/cache.sh
 source "$here/cache.sh"

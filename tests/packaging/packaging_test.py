@@ -505,6 +505,18 @@ def check_needs_stated(readme, binary):
     stated = set(re.findall(r"\blib[\w.+-]*\.so\.[0-9]+", text))
     expect(stated == needed, "README.txt names the libraries %s; the binary needs %s"
            % (sorted(stated) or "none", sorted(needed) or "none beyond glibc"))
+    # Its Debian line installs the packages that have those libraries here.
+    with open(readme, encoding="utf-8") as f:
+        command = re.search(r"sudo apt-get install ((?:.*\\\n)*.*)", f.read())
+    expect(command is not None, "README.txt has no apt-get install line")
+    packages = set(command.group(1).replace("\\\n", " ").split())
+    owners = set()
+    for path in linked_libraries(binary).values():
+        if os.path.basename(path) in needed:
+            owner = run(["dpkg", "-S", os.path.realpath(path)]).stdout
+            owners.add(owner.split(":")[0])
+    expect(packages == owners, "README.txt's apt-get line installs %s; the libraries are in %s"
+           % (sorted(packages), sorted(owners)))
 
 
 # What lintian must say of a package with no maintainer's address: the
