@@ -92,9 +92,12 @@ drop_root() {
 list_packages() { (cd "$root/src/scripts/packages" && sed 's/#.*//' "${@/%/.txt}" | awk NF | sort -u); }
 
 # apt's own figures for installing PACKAGES the way scripts/setup.sh does
-# (no recommends): "N packages, X MB to download, Y MB on disk".
+# (no recommends; apt's own default with --recommends): "N packages, X MB to
+# download, Y MB on disk".
 apt_figures() {
-  in_root apt-get install --no-install-recommends --assume-no "$@" 2>/dev/null | awk '
+  local recommends=--no-install-recommends
+  [[ $1 == --recommends ]] && { recommends=--install-recommends; shift; }
+  in_root apt-get install "$recommends" --assume-no "$@" 2>/dev/null | awk '
     / newly installed/ { n = $3 }
     /^Need to get/ { get = $4 " " $5 }
     /^After this operation/ { disk = $4 " " $5 }
@@ -139,7 +142,7 @@ say "# command on its own fresh \`debootstrap --variant=minbase bookworm\` root 
 say "# packages with nothing but its own package lists; apt's figures (no recommends, as"
 say "# scripts/setup.sh installs), and the wall time of the first run, downloads included,"
 say "# on $(nproc) shared cores."
-say "git: $(apt_figures git)"
+say "git: $(apt_figures --recommends git) (apt-get install git, its recommends too: an https clone needs ca-certificates)"
 say "play: $(list_figures play)"
 say "play first run: $(timed 'scripts/play.sh --version') (scripts/play.sh --version: installs, builds, starts the game)"
 say "play again: $(timed 'scripts/play.sh --version')"
@@ -197,6 +200,7 @@ fresh_root
 say "windows: $(list_figures windows)"
 say "windows first run: $(timed 'scripts/windows.sh') (scripts/windows.sh: SDL2 cross-built once, then the zip)"
 exists 'build-windows/upswing-*-windows-x64.zip'
+say "windows-test, on top of windows: $(list_figures windows-test) (what scripts/windows.sh test adds; not run here)"
 drop_root
 
 # An older release: scripts/play.sh is to stop before it installs anything.

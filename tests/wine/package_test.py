@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The Windows zip as a player gets it: made by cpack into a folder of its
-own, it holds upswing.exe, SDL2.dll, README.txt and LICENSE.txt and nothing
-else; the texts have Windows line ends, the README the keys and the
+own, it holds one folder named after it with upswing.exe, SDL2.dll,
+README.txt and LICENSE.txt and nothing else; the texts have Windows line ends, the README the keys and the
 deliberate behaviours of NOT-BUGS.md, the LICENSE ours, SDL's and the notice
 of every runtime library the linker's map shows in upswing.exe; upswing.exe
 is a Windows program with its icon and manifest, hardened (ASLR with 64-bit
@@ -128,17 +128,19 @@ def main():
         zips = [f for f in os.listdir(out) if f.endswith(".zip")]
         check(len(zips) == 1 and re.fullmatch(r"upswing-\d+\.\d+\.\d+-windows-x64\.zip", zips[0]),
               f"one zip named upswing-<version>-windows-x64.zip ({zips})")
+        top = zips[0][:-len(".zip")] + "/"
         with zipfile.ZipFile(os.path.join(out, zips[0])) as z:
-            names = sorted(z.namelist())
-            check(names == ["LICENSE.txt", "README.txt", "SDL2.dll", "upswing.exe"],
-                  f"upswing.exe, SDL2.dll, README.txt and LICENSE.txt at the top ({names})")
-            readme, licence = z.read("README.txt"), z.read("LICENSE.txt")
+            names = sorted(n for n in z.namelist() if not n.endswith("/"))
+            files = [top + n for n in ("LICENSE.txt", "README.txt", "SDL2.dll", "upswing.exe")]
+            check(names == files, f"upswing.exe, SDL2.dll, README.txt and LICENSE.txt in one "
+                  f"folder named after the zip ({names})")
+            readme, licence = z.read(top + "README.txt"), z.read(top + "LICENSE.txt")
             exe = os.path.join(out, "upswing.exe")
             with open(exe, "wb") as f:
-                f.write(z.read("upswing.exe"))
+                f.write(z.read(top + "upswing.exe"))
             dll = os.path.join(out, "SDL2.dll")
             with open(dll, "wb") as f:
-                f.write(z.read("SDL2.dll"))
+                f.write(z.read(top + "SDL2.dll"))
 
         for name, text in (("README.txt", readme), ("LICENSE.txt", licence)):
             check(b"\n" in text and text.count(b"\r\n") == text.count(b"\n"),
@@ -158,6 +160,13 @@ def main():
               "README.txt lists the keys")
         check("MIT License" in licence and "Sam Lantinga" in licence and
               "This notice may not be removed" in licence, "LICENSE.txt holds ours and SDL's")
+        lines = [line for line in licence.split("\n") if line.strip()]
+        repeated = sorted({a for a, b in zip(lines, lines[1:]) if a == b})
+        check(not repeated, f"LICENSE.txt says nothing twice in a row ({repeated})")
+        # What an unsigned program downloaded meets first, and where it runs.
+        check(top[:-1] in readme, f"README.txt names the folder the zip holds ({top[:-1]})")
+        for words in ("Windows protected your PC", "More info", "Run anyway", "Windows 10"):
+            check(words in " ".join(readme.split()), f"README.txt says {words!r}")
 
         headers = subprocess.run([args.objdump, "-p", "-h", exe], check=True, capture_output=True,
                                  text=True).stdout

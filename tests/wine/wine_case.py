@@ -138,14 +138,15 @@ def case_scaled(s):
 
 
 def case_console(s):
-    """--help and --version started from a console with no standard handles
+    """--help, /? and --version started from a console with no standard handles
     given (as Windows starts a GUI program from cmd.exe) reach that console,
     the same text as through a redirect."""
     s.start_desktop()  # wineconsole's window
-    for option in ("--help", "--version"):
+    texts = {}
+    for option, name in (("--help", "help"), ("/?", "slash-question"), ("--version", "version")):
         redirected = wine_output(s.args, s.args.app, option).decode().replace("\r\n", "\n")
-        shown = os.path.join(s.tmp, "console" + option + ".txt")
-        parent = s.spawn("console" + option, [s.args.wine, "wineconsole", s.args.console_parent,
+        shown = os.path.join(s.tmp, "console-" + name + ".txt")
+        parent = s.spawn("console-" + name, [s.args.wine, "wineconsole", s.args.console_parent,
                                               "Z:" + shown.replace("/", "\\"), s.args.app, option])
         check(parent.wait(60) == 0, f"the console's program ran upswing.exe {option}")
         with open(shown) as f:
@@ -154,6 +155,12 @@ def case_console(s):
         text = "\n".join(lines[:-1]).strip("\n")
         check(text and text == redirected.strip("\n"),
               f"the console shows {option}'s text, as a redirect gets it:\n{text}")
+        texts[option] = text
+    # The help a Windows user asks for with /? too, pointing at the zip's
+    # README.txt: Windows has no manual pages.
+    check(texts["/?"] == texts["--help"], "/? prints the help, as --help does")
+    check("upswing(6)" not in texts["--help"] and texts["--help"].endswith(
+        "README.txt beside upswing.exe says more."), "the help ends pointing at README.txt")
 
 
 CASES = {
