@@ -4,7 +4,9 @@
 // hints only where they cover no game pixel, keeps the screen awake while a
 // game runs, and when the game's main returns shows the end (with the exit
 // status in body[data-exit-status]) and starts a fresh module on a key, a tap
-// or its button.
+// or its button. While the module loads it shows how far it has come; files
+// of another build than index.html's (its <script> names the build and the
+// module's SHA-256) are not run: the page says so and offers a reload.
 'use strict';
 (function () {
   var WIDTH = 640;
@@ -19,6 +21,11 @@
   var cornerButton = document.getElementById('full-screen');
   var hints = document.getElementById('hints');
   var turnHint = document.getElementById('turn-hint');
+  var loading = document.getElementById('loading');
+  var loadingBar = document.getElementById('loading-bar');
+  var loadingCount = document.getElementById('loading-count');
+  var misfitPanel = document.getElementById('misfit');
+  var build = document.currentScript.dataset;  // build, wasm, wasmSha256, wasmBytes
   var touchScreen = navigator.maxTouchPoints > 0;
   var compiled = null;  // the compiled module, kept for every later game
   var wakeLock = null;  // the screen wake lock, or the promise of one, while a game runs
@@ -224,31 +231,127 @@
   }
 
   function failed(what) {
+    loaded();
+    if (what instanceof Misfit) {
+      misfit(what);
+      return;
+    }
     console.error('UPSWING: ' + what);
     showReport(String(what));
     setState('failed', 1);
     letSleep();
   }
 
+  // Files of another build than the page's: a reload fetches one whole build.
+  function Misfit(why) {
+    this.message = why;
+  }
+
+  function misfit(why) {
+    console.warn('UPSWING: the page\'s files do not match: ' + why.message);
+    setState('failed', 1);
+    misfitPanel.hidden = false;
+    document.getElementById('reload').focus();
+    letSleep();
+  }
+
+  // How much of the module has arrived, in KB of its size as built (a host
+  // that compresses it sends fewer bytes than that; these are its bytes).
+  function showProgress(received) {
+    var total = Number(build.wasmBytes);
+    var kb = function (bytes) { return Math.round(bytes / 1000); };
+    loadingBar.setAttribute('aria-valuemax', String(kb(total)));
+    loadingBar.setAttribute('aria-valuenow', String(kb(received)));
+    loadingBar.firstElementChild.style.width = Math.min(100, 100 * received / total) + '%';
+    loadingCount.textContent = kb(received) + ' of ' + kb(total) + ' KB';
+  }
+
+  function loaded() {
+    loading.hidden = true;
+  }
+
+  // The module's bytes, counted as they stream in; `whole` is their SHA-256
+  // held against the build's (where the page may hash: a secure context).
+  function counted(response) {
+    var reader = response.body.getReader();
+    var chunks = [];
+    var received = 0;
+    var done;
+    var whole = new Promise(function (resolve) { done = resolve; });
+    var body = new ReadableStream({
+      pull: function (controller) {
+        return reader.read().then(function (step) {
+          if (step.done) {
+            controller.close();
+            done(chunks);
+            return;
+          }
+          chunks.push(step.value);
+          received += step.value.length;
+          showProgress(received);
+          controller.enqueue(step.value);
+        });
+      },
+      cancel: function (reason) { return reader.cancel(reason); }
+    });
+    return {response: new Response(body, {headers: response.headers}), checked: whole.then(checkModule)};
+  }
+
+  function checkModule(chunks) {
+    if (!window.crypto || !crypto.subtle) return;
+    return new Blob(chunks).arrayBuffer().then(function (bytes) {
+      return crypto.subtle.digest('SHA-256', bytes);
+    }).then(function (digest) {
+      var hex = Array.from(new Uint8Array(digest), function (b) { return (b + 0x100).toString(16).slice(1); }).join('');
+      if (hex !== build.wasmSha256) throw new Misfit('upswing.wasm is not of build ' + build.build);
+    });
+  }
+
   // The compiled module, streamed where the host names its type; a host that
   // serves it as anything else (octet-stream) gets the bytes compiled whole.
   function compile() {
-    return fetch('upswing.wasm').then(function (response) {
+    showProgress(0);
+    return fetch(build.wasm).then(function (response) {
       if (!response.ok) throw new Error('upswing.wasm: HTTP ' + response.status);
       var type = (response.headers.get('content-type') || '').split(';')[0].trim();
-      if (type === 'application/wasm' && WebAssembly.compileStreaming) {
-        return WebAssembly.compileStreaming(response);
-      }
-      return response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+      var module = counted(response);
+      var compiling = type === 'application/wasm' && WebAssembly.compileStreaming
+        ? WebAssembly.compileStreaming(module.response)
+        : module.response.arrayBuffer().then(function (bytes) { return WebAssembly.compile(bytes); });
+      return Promise.all([compiling, module.checked]);
+    }).then(function (both) { return both[0]; });
+  }
+
+  // Whether the module takes exactly what the glue (upswing.js) offers it:
+  // a glue and a module of two builds differ in what they trade.
+  function fits(module, imports) {
+    var wanted = WebAssembly.Module.imports(module);
+    var offered = Object.keys(imports).reduce(function (n, space) {
+      return n + Object.keys(imports[space]).length;
+    }, 0);
+    return wanted.length === offered && wanted.every(function (item) {
+      return imports[item.module] && item.name in imports[item.module];
     });
   }
 
   // One compile for the page's whole life; each game gets a new instance.
+  // The glue reading the instance's exports is where a module of another
+  // build shows itself, if the imports let it come that far.
   function instantiate(imports, receive) {
     if (!compiled) compiled = compile();
     compiled
-      .then(function (module) { return WebAssembly.instantiate(module, imports); })
-      .then(function (instance) { receive(instance); })
+      .then(function (module) {
+        if (!fits(module, imports)) throw new Misfit('upswing.js and upswing.wasm are of two builds');
+        return WebAssembly.instantiate(module, imports);
+      })
+      .then(function (instance) {
+        try {
+          receive(instance);
+        } catch (error) {
+          if (error instanceof TypeError) throw new Misfit('upswing.js does not know this upswing.wasm: ' + error.message);
+          throw error;
+        }
+      })
       .catch(failed);
     return {};
   }
@@ -267,6 +370,7 @@
       instantiateWasm: instantiate,
       ended: ended,
       showReport: showReport,
+      onRuntimeInitialized: loaded,
       toggleFullScreen: toggleFullScreen,
       print: function (text) { console.log(text); },
       // The runtime error report comes as lines ending in \r, around blank ones.
@@ -282,7 +386,8 @@
   // The site's files, kept by a service worker for play without a network.
   function workOffline() {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-    navigator.serviceWorker.register('offline.js').catch(function () {});
+    // The worker itself is always asked of the host, past the browser's cache.
+    navigator.serviceWorker.register('offline.js', {updateViaCache: 'none'}).catch(function () {});
   }
 
   // A file dropped on the page would open in the game's place: the page
@@ -298,6 +403,7 @@
     button.addEventListener('click', toggleFullScreen);
     if (!document.fullscreenEnabled) button.hidden = true;
   });
+  document.getElementById('reload').addEventListener('click', function () { location.reload(); });
   againButton.addEventListener('click', function () {
     if (document.body.dataset.state === 'ended') start();
   });

@@ -4,6 +4,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
+import { DELIVERY_CASES } from './delivery_cases.mjs';
 import { HEIGHT, WHITE, WIDTH, YELLOW, expect } from './harness.mjs';
 
 const GROUND = 469;
@@ -762,4 +763,5 @@ export const CASES = {
     expect(!shown.hidden && /^Aborting due to runtime error 1 \(illegal function call\) at line \d+ of game_flow::\(\)$/.test(shown.report),
            `report: "${shown.report}"`);
   },
+  ...DELIVERY_CASES,
 };

@@ -165,9 +165,12 @@ export class Session {
 
   // `portal`: the page loaded is a portal's, with the game in its frame
   // allowed that (say 'fullscreen'); the case's page tools then work in
-  // the frame (this.game).
-  async open({ hooks = null, types = {}, portal = null, ...view } = {}) {
-    this.server = await serve(this.options.site, 0, null, types);
+  // the frame (this.game). `host`: the server the case makes in place of
+  // the plain one (it resolves to a server listening on 127.0.0.1);
+  // `beforeLoad(page, cdp)`: what the case does to each new page before it
+  // loads.
+  async open({ hooks = null, types = {}, portal = null, host = null, beforeLoad = null, ...view } = {}) {
+    this.server = host ? await host() : await serve(this.options.site, 0, null, types);
     this.url = address(this.server);
     if (portal !== null) {
       this.portalServer = await servePortal(this.url, portal);
@@ -176,6 +179,7 @@ export class Session {
     const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
     this.browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args });
     this.hooks = hooks;
+    this.beforeLoad = beforeLoad;
     return this.visit(view);
   }
 
@@ -197,6 +201,7 @@ export class Session {
     this.context.on('request', (request) => this.requests.push(request.url()));
     await this.page.addInitScript(pageTools, { font: this.font(), colours: COLOURS });
     if (this.hooks) await this.page.addInitScript(this.hooks.script, this.hooks.argument);
+    if (this.beforeLoad) await this.beforeLoad(this.page, await this.cdp());
     this.game = this.page;
     if (!this.portalUrl) {
       await this.page.goto(this.url);
