@@ -105,6 +105,54 @@ const siteBuild = (options) =>
   /var BUILD = '([0-9a-f]+)'/.exec(fs.readFileSync(path.join(options.site, 'offline.js'), 'utf8'))[1];
 
 export const DELIVERY_CASES = {
+  // The zip for game portals, as a portal takes it: every file at its root,
+  // index.html among them, the site's own files, and no path that leaves
+  // its folder or its origin; the same bytes when written again. Unzipped
+  // in a folder of a host on 127.0.0.1 inside a portal's page on localhost,
+  // the game plays in the frame; its offline worker's scope is its folder.
+  async bundle(s, options) {
+    // Where a portal puts a game: a folder of its own, deep in its host.
+    const root = path.join(options.out, 'bundle');
+    const folder = 'games/upswing/';
+    const dir = path.join(root, folder);
+    fs.rmSync(root, { recursive: true, force: true });
+    fs.mkdirSync(dir, { recursive: true });
+    execFileSync(options.cmake, ['-E', 'tar', 'xf', options.bundle], { cwd: dir });
+    const unpacked = fs.readdirSync(dir, { withFileTypes: true });
+    expect(unpacked.every((entry) => entry.isFile()), `folders in the zip: ${unpacked.map((e) => e.name)}`);
+    const names = unpacked.map((entry) => entry.name).sort();
+    const site = fs.readdirSync(options.site).sort();
+    expect(names.join() === site.join(), `the zip holds ${names}, the site ${site}`);
+    for (const name of names) {
+      const data = fs.readFileSync(path.join(dir, name));
+      expect(data.equals(fs.readFileSync(path.join(options.site, name))), `${name} is not the site's`);
+      if (!/\.(html|js|css|webmanifest)$/.test(name) || name === 'upswing.js') continue;
+      const away = /(?:src|href)="\/|url\(\/|"\/[a-z]|https?:\/\//.exec(data.toString());
+      expect(!away, `${name} names a path outside its folder: ${away}`);
+    }
+    const again = path.join(options.out, 'bundle-again.zip');
+    execFileSync(options.cmake, [`-DSITE=${options.site}`, `-DSTAGE=${path.join(options.out, 'bundle-stage')}`,
+                                 `-DZIP=${options.zip}`, `-DOUTPUT=${again}`, '-P', path.join(options.page, 'bundle.cmake')]);
+    expect(fs.readFileSync(again).equals(fs.readFileSync(options.bundle)), 'the zip written again differs');
+    s.options.site = root;
+    await s.open({ portal: 'fullscreen', at: folder });
+    await title(s);
+    const frame = await s.page.locator('#game').boundingBox();
+    await s.page.mouse.move(frame.x + 400, frame.y + 300);
+    await s.page.mouse.down();
+    await new Promise((resolve) => setTimeout(resolve, 60));
+    await s.page.mouse.up();
+    await s.waitForPlayfield();
+    // A frame of another site may not have a worker at all (chromium denies
+    // one while it blocks third-party storage); the game plays without.
+    // Opened as a site of its own, the worker's scope is the bundle's folder.
+    const own = await s.context.newPage();
+    await own.goto(s.url);
+    const scope = await own.evaluate(async () => (await navigator.serviceWorker.ready).scope);
+    expect(scope === s.url, `the worker's scope is ${scope}, the game's folder ${s.url}`);
+  },
+
+
   // On a slow link (400 kbit/s, 400 ms round trips) the page shows, in its
   // own panel's look, that it is loading and how many of the module's KB
   // have come, the bar filling as they stream; when the title comes the

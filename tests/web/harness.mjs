@@ -168,10 +168,10 @@ export class Session {
   // the frame (this.game). `host`: the server the case makes in place of
   // the plain one (it resolves to a server listening on 127.0.0.1);
   // `beforeLoad(page, cdp)`: what the case does to each new page before it
-  // loads.
-  async open({ hooks = null, types = {}, portal = null, host = null, beforeLoad = null, ...view } = {}) {
+  // loads; `at`: the site's folder on the server, when not its root.
+  async open({ hooks = null, types = {}, portal = null, host = null, beforeLoad = null, at = '', ...view } = {}) {
     this.server = host ? await host() : await serve(this.options.site, 0, null, types);
-    this.url = address(this.server);
+    this.url = address(this.server) + at;
     if (portal !== null) {
       this.portalServer = await servePortal(this.url, portal);
       this.portalUrl = `http://localhost:${this.portalServer.address().port}/`;
