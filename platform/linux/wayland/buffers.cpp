@@ -1,20 +1,18 @@
-// The two buffers in one memfd shared with the compositor, and the colour
+// The two buffers in one memfd shared with the compositor (shared_memory.h), and the colour
 // indexes painted into them as XRGB8888 blocks of the picture's scale.
 #include "linux/wayland/buffers.h"
 
-#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
 #include <array>
-#include <csignal>
 #include <cstring>
-#include <ctime>
 
 #include "core/core.h"
 #include "core/row_runs.h"
+#include "linux/wayland/shared_memory.h"
 
 namespace screen::native::wayland {
 namespace {
@@ -35,25 +33,6 @@ void on_release(void* data, wl_buffer* buffer) { static_cast<Buffers*>(data)->re
 
 const wl_buffer_listener RELEASE = {&on_release};
 
-// Sizes the buffers' file. Past a file-size limit (ulimit -f, systemd's
-// LimitFSIZE) the call fails, and the kernel also raises SIGXFSZ, which
-// would end the program: the signal is blocked in this thread around the
-// call and taken back if it came, so the failure is the call's alone.
-bool grow(int fd, off_t size) {
-  sigset_t file_size;
-  sigemptyset(&file_size);
-  sigaddset(&file_size, SIGXFSZ);
-  sigset_t before;
-  pthread_sigmask(SIG_BLOCK, &file_size, &before);
-  const bool grown = ftruncate(fd, size) == 0;
-  if (!grown && sigismember(&before, SIGXFSZ) == 0) {
-    const timespec at_once{};
-    sigtimedwait(&file_size, nullptr, &at_once);
-  }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  return grown;
-}
-
 }  // namespace
 
 bool Buffers::prepare(int width, int height, core::Fit place) {
@@ -63,12 +42,10 @@ bool Buffers::prepare(int width, int height, core::Fit place) {
   }
   const std::size_t stride = static_cast<std::size_t>(width) * 4;
   const std::size_t one = stride * static_cast<std::size_t>(height);
-  const int fd = memfd_create("upswing-picture", MFD_CLOEXEC);
-  if (fd < 0) return false;
+  const int fd = shared_memory(2 * one);
+  if (fd < 0) return false;  // the buffers there were, if any, stay
   // A fresh memfd reads as zeros: both buffers start black around the picture.
-  void* memory = grow(fd, static_cast<off_t>(2 * one))
-                     ? mmap(nullptr, 2 * one, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
-                     : MAP_FAILED;
+  void* memory = mmap(nullptr, 2 * one, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (memory == MAP_FAILED) {
     close(fd);
     return false;  // the buffers there were, if any, stay

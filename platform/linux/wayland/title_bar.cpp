@@ -4,16 +4,20 @@
 // were pressed on.
 #include "linux/wayland/title_bar.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <wayland-client.h>
-#include <wayland-cursor.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "core/core.h"
+#include "linux/wayland/arrow.h"
 #include "linux/wayland/globals.h"
+#include "linux/wayland/shared_memory.h"
 #include "platform/screen.h"
 
 namespace screen::native::wayland {
@@ -72,7 +76,7 @@ TitleBar::TitleBar(const Globals& globals, std::string caption, Toplevel& toplev
 
 TitleBar::~TitleBar() {
   if (cursor_surface_) wl_surface_destroy(cursor_surface_);
-  if (cursors_) wl_cursor_theme_destroy(cursors_);
+  if (cursor_buffer_) wl_buffer_destroy(cursor_buffer_);
 }
 
 void TitleBar::paint(std::uint32_t* pixels, int width, int height, bool active) const {
@@ -107,35 +111,49 @@ TitleBar::Box TitleBar::box_at(double x, double y) {
 }
 
 // The desktop's arrow over the bar, from its cursor theme (XCURSOR_THEME and
-// XCURSOR_SIZE, as desktops set them; libwayland-cursor's own arrow where no
-// theme is installed), at the window's scale. Loaded the first time the
-// pointer comes over the bar, not at start.
+// XCURSOR_SIZE, as desktops set them; a plain arrow of our own where no theme
+// has one), at the window's scale. Read the first time the pointer comes
+// over the bar, not at start, and only the arrow (arrow.h).
 void TitleBar::entered(wl_pointer* pointer, std::uint32_t serial, int scale) {
-  if (cursors_ == nullptr || cursor_scale_ != scale) {
-    if (cursors_) wl_cursor_theme_destroy(cursors_);
-    const char* size_text = std::getenv("XCURSOR_SIZE");
-    const int asked = size_text != nullptr ? std::atoi(size_text) : 0;
-    const int size = asked > 0 && asked <= 256 ? asked : 24;
-    cursors_ = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), size * scale, globals_.shm);
-    cursor_scale_ = scale;
-  }
-  wl_cursor* arrow = cursors_ ? wl_cursor_theme_get_cursor(cursors_, "left_ptr") : nullptr;
-  if (arrow == nullptr || arrow->image_count == 0) return;
-  wl_cursor_image* image = arrow->images[0];
-  wl_buffer* buffer = wl_cursor_image_get_buffer(image);
-  if (buffer == nullptr) return;
-  // A buffer scale must divide the image's size.
-  const int k = image->width % scale == 0 && image->height % scale == 0 ? scale : 1;
+  if (cursor_buffer_ == nullptr || cursor_scale_ != scale) load_arrow(scale);
+  if (cursor_buffer_ == nullptr) return;
   if (cursor_surface_ == nullptr) {
     cursor_surface_ = wl_compositor_create_surface(globals_.compositor);
   }
-  wl_surface_attach(cursor_surface_, buffer, 0, 0);
-  wl_surface_set_buffer_scale(cursor_surface_, k);
+  wl_surface_attach(cursor_surface_, cursor_buffer_, 0, 0);
+  wl_surface_set_buffer_scale(cursor_surface_, cursor_buffer_scale_);
   wl_surface_damage_buffer(cursor_surface_, 0, 0, INT32_MAX, INT32_MAX);
   wl_surface_commit(cursor_surface_);
-  wl_pointer_set_cursor(pointer, serial, cursor_surface_,
-                        static_cast<std::int32_t>(image->hotspot_x) / k,
-                        static_cast<std::int32_t>(image->hotspot_y) / k);
+  wl_pointer_set_cursor(pointer, serial, cursor_surface_, cursor_hot_x_, cursor_hot_y_);
+}
+
+void TitleBar::load_arrow(int scale) {
+  if (cursor_buffer_) wl_buffer_destroy(cursor_buffer_);
+  cursor_buffer_ = nullptr;
+  cursor_scale_ = scale;
+  const char* size_text = std::getenv("XCURSOR_SIZE");
+  const int asked = size_text != nullptr ? std::atoi(size_text) : 0;
+  const int size = asked > 0 && asked <= 256 ? asked : 24;
+  Arrow arrow = theme_arrow(std::getenv("XCURSOR_THEME"), size * scale, cursor_folders());
+  if (arrow.width == 0) arrow = plain_arrow(scale);
+  // A buffer scale must divide the image's size.
+  const int k = arrow.width % scale == 0 && arrow.height % scale == 0 ? scale : 1;
+  const std::size_t bytes = arrow.argb.size() * 4;
+  const int fd = shared_memory(bytes);
+  if (fd < 0) return;
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (memory != MAP_FAILED) {
+    std::memcpy(memory, arrow.argb.data(), bytes);
+    munmap(memory, bytes);
+    wl_shm_pool* pool = wl_shm_create_pool(globals_.shm, fd, static_cast<std::int32_t>(bytes));
+    cursor_buffer_ = wl_shm_pool_create_buffer(pool, 0, arrow.width, arrow.height, arrow.width * 4,
+                                               WL_SHM_FORMAT_ARGB8888);
+    wl_shm_pool_destroy(pool);
+    cursor_buffer_scale_ = k;
+    cursor_hot_x_ = arrow.hot_x / k;
+    cursor_hot_y_ = arrow.hot_y / k;
+  }
+  close(fd);
 }
 
 void TitleBar::button(std::uint32_t serial, std::uint32_t button, bool down, double x, double y) {

@@ -10,7 +10,7 @@
 
 #include "linux/wayland/toplevel.h"
 
-struct wl_cursor_theme;
+struct wl_buffer;
 struct wl_pointer;
 struct wl_surface;
 
@@ -51,8 +51,14 @@ class TitleBar {
   Toplevel::Window& window_;
   Box pressed_ = Box::NONE;
 
-  wl_cursor_theme* cursors_ = nullptr;
-  int cursor_scale_ = 0;
+  // The arrow's buffer at `scale` device pixels a unit.
+  void load_arrow(int scale);
+
+  wl_buffer* cursor_buffer_ = nullptr;
+  int cursor_scale_ = 0;         // the window's scale it was made for
+  int cursor_buffer_scale_ = 1;  // its buffer scale
+  int cursor_hot_x_ = 0;         // the hot spot, in surface units
+  int cursor_hot_y_ = 0;
   wl_surface* cursor_surface_ = nullptr;
 };
 
