@@ -6,6 +6,8 @@
 //
 // With a file name as its argument it writes the picture (WIDTH x HEIGHT
 // colour indexes) there first, for the test to compare the screen against.
+// With "--animate" after it, it redraws its bottom row every pass (about
+// every 10 ms), a picture that never settles.
 #include <poll.h>
 
 #include <bitset>
@@ -52,9 +54,10 @@ bool save(const char* path) {
 }
 
 // The updater's job, reduced: serve the connection, show what changed.
-int serve(screen::native::Display& display) {
+int serve(screen::native::Display& display, bool animate) {
   bool marker = false;
-  for (;;) {
+  for (int pass = 0;; ++pass) {
+    if (animate) screen::fill_rect(0, 479, 639, 479, pass % 2 == 0 ? 9 : 12);
     if (!display.before_wait()) return 1;
     pollfd p{display.fd(), POLLIN, 0};
     const int timeout = display.timeout_ms();
@@ -94,5 +97,5 @@ int main(int argc, char** argv) {
   display->hide_pointer();
   std::printf("ready\n");
   std::fflush(stdout);
-  return serve(*display);
+  return serve(*display, argc > 2 && std::string(argv[2]) == "--animate");
 }

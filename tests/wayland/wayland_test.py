@@ -29,7 +29,9 @@ Suites (one CTest test each):
                  marker's rows damaged as one run in device pixels, the cursor
                  taken away over the picture;
   lost           weston killed under the running probe: status 1 at once,
-                 nothing on stderr.
+                 nothing on stderr;
+  hidden         a window weston does not show (minimised through our bar's
+                 box) commits nothing, though its picture changes every pass.
 """
 import argparse
 import os
@@ -55,16 +57,18 @@ GPU_LIBRARIES = re.compile(rb"/(libEGL|libGL|libGLX|libGLES|libgbm|libvulkan|lib
 class Probe:
     """The probe on weston; its printed keys read line by line."""
 
-    def __init__(self, desktop, weston, probe, name="probe", env=None, spawn=None):
+    def __init__(self, desktop, weston, probe, name="probe", env=None, spawn=None, args=()):
         """spawn: what starts it, where not desktop.spawn on weston's env
-        (a kiosk that starts its one program itself)."""
+        (a kiosk that starts its one program itself); args: the probe's
+        after its page file (--animate)."""
         self.desktop, self.weston = desktop, weston
         self.dump = os.path.join(desktop.tmp, name + ".page")
+        argv = [probe, self.dump] + list(args)
         if spawn is None:
-            self.process = desktop.spawn(name, [probe, self.dump], env=env or weston.env,
+            self.process = desktop.spawn(name, argv, env=env or weston.env,
                                          stdout=subprocess.PIPE)
         else:
-            self.process = spawn(name, [probe, self.dump], stdout=subprocess.PIPE)
+            self.process = spawn(name, argv, stdout=subprocess.PIPE)
         self.expect_lines(["ready"], "start-up")
         with open(self.dump, "rb") as f:
             self.page = f.read()
@@ -313,6 +317,34 @@ def suite_lost(args):
         code = probe.process.wait(3)
         check(code == 1, "the probe ends with status 1 when weston goes (got %s)" % code)
         check(probe.process.stderr() == b"", "nothing on stderr (%r)" % probe.process.stderr())
+
+
+def suite_hidden(args):
+    """A window weston does not show (minimised) draws and commits nothing,
+    however its picture changes: the probe redraws a row every pass."""
+    with desktop_for(1) as desktop:
+        weston = Weston(desktop, scale=1, size=OUTPUTS[1])
+        probe = Probe(desktop, weston, args.probe, env=dict(weston.env, WAYLAND_DEBUG="client"),
+                      args=["--animate"])
+        at = weston.locate(probe.rgb(), DEADLINE, height=HEIGHT - 1)
+        log_text = lambda: probe.process.stderr().decode(errors="replace")  # noqa: E731
+        surface = re.search(r"create_surface\(new id wl_surface@(\d+)\)", log_text()).group(1)
+
+        def commits_in_a_second():
+            before = len(re.findall(rf"-> wl_surface@{surface}\.commit\(\)", log_text()))
+            time.sleep(1)
+            return len(re.findall(rf"-> wl_surface@{surface}\.commit\(\)", log_text())) - before
+
+        shown = commits_in_a_second()
+        check(shown >= 10, "shown, the changing picture goes up (%d commits in 1 s)" % shown)
+        desktop.x.click(at[0] + WIDTH - BOX * 2 - BOX // 2, at[1] - BAR // 2)  # the minimise box
+        desktop.x.motion(2, 2)
+        wait_until(lambda: (weston.picture(at) or Picture(0, 0, b"")).rgb[:3 * WIDTH] !=
+                   probe.rgb()[:3 * WIDTH], DEADLINE, 0.05, "the picture gone from the output")
+        time.sleep(0.1)  # (a commit already on its way)
+        hidden = commits_in_a_second()
+        check(hidden == 0, "minimised, nothing is committed (%d commits in 1 s)" % hidden)
+        check(probe.process.alive(), "a minimised window goes on")
 
 
 # Our title bar in the palette's colours, and its boxes' 8 x 8 bitmaps, each

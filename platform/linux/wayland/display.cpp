@@ -83,6 +83,8 @@ class WaylandDisplay final : public Display, public Toplevel::Window {
   void output_entered(wl_output* output);
   void output_left(wl_output* output);
   void preferred_scale(std::uint32_t scale120);
+  // The compositor has shown the last commit (the frame callback's).
+  void frame_done();
 
  private:
   void start_input();
@@ -109,6 +111,7 @@ class WaylandDisplay final : public Display, public Toplevel::Window {
   wp_viewport* viewport_ = nullptr;
   wp_fractional_scale_v1* fractional_ = nullptr;
   zwp_idle_inhibitor_v1* inhibitor_ = nullptr;
+  wl_callback* frame_ = nullptr;  // the last commit's: the compositor has not shown it yet
   std::vector<wl_output*> entered_;
 
   // The picture as we last were given it, whole; rows changed since the
@@ -137,6 +140,11 @@ void on_leave(void* data, wl_surface*, wl_output* output) {
   static_cast<WaylandDisplay*>(data)->output_left(output);
 }
 const wl_surface_listener SURFACE = {&on_enter, &on_leave};
+
+void on_frame_done(void* data, wl_callback*, std::uint32_t) {
+  static_cast<WaylandDisplay*>(data)->frame_done();
+}
+const wl_callback_listener FRAME = {&on_frame_done};
 
 void on_preferred_scale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
   static_cast<WaylandDisplay*>(data)->preferred_scale(scale);
@@ -406,10 +414,15 @@ void WaylandDisplay::layout() {
 // A commit only for something changed: each takes one of the two buffers
 // until the compositor lets it go, and one spent on nothing (an output
 // entered, a configure that changed nothing) would hold the next picture
-// back by a frame of the compositor's.
+// back by a frame of the compositor's. And only once the compositor has
+// shown the last one (its frame callback): a window it does not show
+// (minimised, on another workspace, covered) hears nothing, and draws and
+// commits nothing until it is shown again. A new layout goes up at once,
+// as the configure it answers asks.
 void WaylandDisplay::present() {
   if (!configured_ || !buffers_->ready()) return;
   if (!picture_damaged() && !bar_damage_) return;
+  if (frame_ && !whole_damage_) return;  // again when the compositor is ready for it
   wl_buffer* buffer = buffers_->paint(shown_.data());
   if (!buffer) return;  // both with the compositor: again on a release
   wl_surface_attach(surface_, buffer, 0, 0);
@@ -425,10 +438,20 @@ void WaylandDisplay::present() {
                                WIDTH * place.scale, (last - first + 1) * place.scale);
     });
   }
+  if (!frame_) {
+    frame_ = wl_surface_frame(surface_);
+    wl_callback_add_listener(frame_, &FRAME, this);
+  }
   wl_surface_commit(surface_);
   damage_.reset();
   whole_damage_ = false;
   bar_damage_ = false;
+}
+
+void WaylandDisplay::frame_done() {
+  wl_callback_destroy(frame_);
+  frame_ = nullptr;
+  present();
 }
 
 void WaylandDisplay::close_window() {
@@ -439,6 +462,8 @@ void WaylandDisplay::close_window() {
   pointer_.reset();
   keys_.reset();
   if (inhibitor_) zwp_idle_inhibitor_v1_destroy(inhibitor_);
+  if (frame_) wl_callback_destroy(frame_);
+  frame_ = nullptr;
   if (viewport_) wp_viewport_destroy(viewport_);
   if (fractional_) wp_fractional_scale_v1_destroy(fractional_);
   inhibitor_ = nullptr;
