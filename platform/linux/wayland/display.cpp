@@ -438,7 +438,9 @@ void WaylandDisplay::present() {
                                WIDTH * place.scale, (last - first + 1) * place.scale);
     });
   }
-  if (!frame_) {
+  // (Not asked with a new layout's commit: the game's first picture comes
+  // just after the window's, and would wait a frame of the compositor's.)
+  if (!frame_ && !whole_damage_) {
     frame_ = wl_surface_frame(surface_);
     wl_callback_add_listener(frame_, &FRAME, this);
   }
