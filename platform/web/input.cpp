@@ -51,8 +51,28 @@ EMSCRIPTEN_KEEPALIVE void web_pointer_up(int pointer_id) {
   core::keyboard().release(SCAN_SPACE, core::pointer(pointer_id));
 }
 
-EMSCRIPTEN_KEEPALIVE void web_release_all() {
+// A controller's button as the key it stands for, as on the desktop: held
+// while down, its character typed on a new press unless `typing` is 0 (the
+// first look after the focus came back: a button down then was pressed
+// while the focus was away, or is still down from before).
+EMSCRIPTEN_KEEPALIVE void web_pad_button(int pad, int scan_code, int down, int typing) {
+  using namespace screen;
+  std::lock_guard<std::mutex> guard(core::lock());
+  if (!down) {
+    core::keyboard().release(scan_code, core::controller(pad));
+  } else if (core::keyboard().press(scan_code, core::controller(pad)) && typing != 0) {
+    core::keyboard().push(scan_code == SCAN_SPACE ? " " : "\x1b");
+  }
+}
+
+// A controller pulled out sends no release: it lets go of what it held.
+EMSCRIPTEN_KEEPALIVE void web_pad_gone(int pad) {
   std::lock_guard<std::mutex> guard(screen::core::lock());
-  screen::core::keyboard().release_all();
+  screen::core::keyboard().release_all(screen::core::controller(pad));
+}
+
+EMSCRIPTEN_KEEPALIVE void web_focus(int gained) {
+  std::lock_guard<std::mutex> guard(screen::core::lock());
+  screen::core::keyboard().focus(gained != 0);
 }
 }

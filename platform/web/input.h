@@ -18,6 +18,14 @@ void web_key_up(int usage);
 // nothing does nothing.
 void web_pointer_down(int pointer_id);
 void web_pointer_up(int pointer_id);
-// The page lost the focus or was hidden: every key reads as released.
-void web_release_all();
+// A game controller's button (the standard mapping's A / Cross as Space,
+// Back / Select as Esc) went down or up; `pad` is the controller's index.
+// A new press types the key's character when `typing` is not 0.
+void web_pad_button(int pad, int scan_code, int down, int typing);
+// The controller at `pad` was unplugged: what it held is let go of.
+void web_pad_gone(int pad);
+// The page gained (1) or lost (0) the focus, a hidden page being without
+// it: lost, every key reads as released and the controllers' holds are set
+// aside until it is back (core::Keyboard::focus).
+void web_focus(int gained);
 }

@@ -1,8 +1,8 @@
 // The browser's side of the web backend, linked into the module: the canvas,
-// the keyboard and the one button (a press anywhere on the canvas), focus and
-// visibility, the game's sleeps as yields to the browser, and the end of the
-// game. The page hands the module its canvas as Module.canvas, and what
-// Alt+Enter does as Module.toggleFullScreen.
+// the keyboard and the one button (a press anywhere on the canvas, a game
+// controller's A), focus and visibility, the game's sleeps as yields to the
+// browser, and the end of the game. The page hands the module its canvas as
+// Module.canvas, and what Alt+Enter does as Module.toggleFullScreen.
 mergeInto(LibraryManager.library, {
   $UPSWING: {
     // KeyboardEvent.code -> USB usage, the numbering the desktop's set-1 table
@@ -40,6 +40,15 @@ mergeInto(LibraryManager.library, {
     hiddenMs: 0,         // the page's hidden time since the game began, shown again
     hiddenSince: null,   // performance.now() when the page was hidden, while it is
     IDLE_WAIT_MS: 100,   // an idle sleep's longest wait
+    pads: {},            // a controller's index -> its buttons (PAD_BUTTONS) down at the last look
+    padsConnected: false,  // a controller may be there: sleeps look at them
+    padsReturning: false,  // the focus came back since the last look: it types nothing
+    // The browser reads its controllers about every 16 ms: while one is
+    // connected an idle sleep looks that often, since a button sends no event.
+    PAD_WAIT_MS: 16,
+    // The standard mapping's buttons the game knows, with their set-1 codes:
+    // A / Cross is Space, Back / Select is Esc.
+    PAD_BUTTONS: [[0, 57], [8, 1]],
 
     // The game's time in ms, performance.now() less the time the page was
     // hidden: to the game a hidden page is time that never passed.
@@ -48,16 +57,17 @@ mergeInto(LibraryManager.library, {
       return now - UPSWING.hiddenMs - (UPSWING.hiddenSince === null ? 0 : now - UPSWING.hiddenSince);
     },
 
-    // Hidden, the page lets go of every key and its clock stops; shown
+    // Hidden, the page is without the focus and its clock stops; shown
     // again, the clock goes on and so does a sleep that was held.
     onVisibility: function () {
       if (document.hidden) {
         if (UPSWING.hiddenSince === null) UPSWING.hiddenSince = performance.now();
-        UPSWING.releaseAll();
+        UPSWING.focus(false);
         return;
       }
       if (UPSWING.hiddenSince !== null) UPSWING.hiddenMs += performance.now() - UPSWING.hiddenSince;
       UPSWING.hiddenSince = null;
+      if (document.hasFocus()) UPSWING.focus(true);
       var shown = UPSWING.onShown;
       UPSWING.onShown = null;
       if (shown) shown();
@@ -160,8 +170,65 @@ mergeInto(LibraryManager.library, {
       return !!(event.target && event.target.closest && event.target.closest('button'));
     },
 
-    releaseAll: function () {
-      _web_release_all();
+    // Without the focus every key reads as released and the controllers'
+    // holds are set aside; with it back, a button still down holds its key
+    // again and one pressed meanwhile holds it too, neither typing anything.
+    focus: function (gained) {
+      if (gained) UPSWING.padsReturning = true;
+      _web_focus(gained ? 1 : 0);
+    },
+
+    onFocus: function (event) {
+      UPSWING.focus(event.type === 'focus');
+    },
+
+    onPadConnected: function () {
+      UPSWING.padsConnected = true;
+    },
+
+    onPadGone: function (event) {
+      var index = event.gamepad && event.gamepad.index;
+      if (!(index in UPSWING.pads)) return;
+      delete UPSWING.pads[index];
+      _web_pad_gone(index);
+    },
+
+    // One look at the controllers of the standard mapping: each button that
+    // went down or up since the last look, and the controllers gone (a
+    // disconnect the event did not tell). True when anything changed; with
+    // none connected, sleeps stop looking until one is.
+    readPads: function () {
+      var found = [];
+      try {
+        found = navigator.getGamepads ? navigator.getGamepads() : [];
+      } catch (e) {
+        // A frame the portal does not allow controllers: there are none.
+      }
+      var typing = UPSWING.padsReturning ? 0 : 1;
+      var changed = false;
+      var now = {};
+      UPSWING.padsReturning = false;
+      for (var i = 0; i < found.length; i++) {
+        var pad = found[i];
+        if (!pad || !pad.connected || pad.mapping !== 'standard') continue;
+        var last = UPSWING.pads[pad.index] || [];
+        now[pad.index] = UPSWING.PAD_BUTTONS.map(function (button, b) {
+          var down = !!(pad.buttons[button[0]] && pad.buttons[button[0]].pressed);
+          if (down !== !!last[b]) {
+            _web_pad_button(pad.index, button[1], down ? 1 : 0, typing);
+            changed = true;
+          }
+          return down;
+        });
+      }
+      for (var index in UPSWING.pads) {
+        if (index in now) continue;
+        _web_pad_gone(Number(index));
+        changed = true;
+      }
+      UPSWING.pads = now;
+      UPSWING.padsConnected = Object.keys(now).length > 0;
+      return changed;
     }
   },
 
@@ -179,8 +246,18 @@ mergeInto(LibraryManager.library, {
     UPSWING.hiddenSince = document.hidden ? performance.now() : null;
     window.addEventListener('keydown', UPSWING.onKeyDown, options);
     window.addEventListener('keyup', UPSWING.onKeyUp, options);
-    window.addEventListener('blur', UPSWING.releaseAll, options);
+    window.addEventListener('blur', UPSWING.onFocus, options);
+    window.addEventListener('focus', UPSWING.onFocus, options);
     document.addEventListener('visibilitychange', UPSWING.onVisibility, options);
+    UPSWING.focus(document.hasFocus() && !document.hidden);
+    // Controllers: the page looks at them in its sleeps while one is there.
+    UPSWING.pads = {};
+    UPSWING.padsConnected = false;
+    window.addEventListener('gamepadconnected', UPSWING.onPadConnected, options);
+    window.addEventListener('gamepaddisconnected', UPSWING.onPadGone, options);
+    // A button already down (from the last game) holds its key, typing nothing.
+    UPSWING.padsReturning = true;
+    UPSWING.readPads();
     // The one button is the whole stage the canvas stands on, black margins
     // included (a phone's are wide); the page's own buttons stay buttons.
     var stage = canvas && (canvas.parentElement || canvas);
@@ -200,7 +277,7 @@ mergeInto(LibraryManager.library, {
     }
     // Heard after the handlers above, so the game finds the event's key
     // already in its state when it wakes.
-    ['keydown', 'keyup', 'blur'].forEach(function (type) {
+    ['keydown', 'keyup', 'blur', 'focus', 'gamepadconnected', 'gamepaddisconnected'].forEach(function (type) {
       window.addEventListener(type, UPSWING.inputArrived, options);
     });
     document.addEventListener('visibilitychange', UPSWING.inputArrived, options);
@@ -296,6 +373,9 @@ mergeInto(LibraryManager.library, {
         channel.port1.close();
         clearTimeout(timer);
         UPSWING.onInput = null;
+        // The game wakes to the controllers as they are; what changed ends
+        // the next sleep's idleness, as a key's event would.
+        if (UPSWING.padsConnected && UPSWING.readPads()) UPSWING.input = true;
         if (Module['onSlept']) Module['onSlept'](ms);
         wakeUp();
       };
@@ -305,7 +385,7 @@ mergeInto(LibraryManager.library, {
       };
       if (idle) {
         UPSWING.onInput = wake;
-        timer = setTimeout(wake, UPSWING.IDLE_WAIT_MS);
+        timer = setTimeout(wake, UPSWING.padsConnected ? UPSWING.PAD_WAIT_MS : UPSWING.IDLE_WAIT_MS);
         return;
       }
       later(ms);

@@ -739,6 +739,107 @@ export const CASES = {
                                  { timeout: 15000, polling: 10 });
   },
 
+  // Game controllers through a stub of navigator.getGamepads() with the
+  // standard mapping, plugged in during the game: A is Space, held while
+  // down (the title waits for its release, a charge holds the picture still)
+  // and held by two pads until both let go; a pad pulled out while its A is
+  // down lets go of it (the jump is taken); the page losing the focus lets
+  // go of a held A, and one still down when the focus is back holds Space
+  // again; Back is Esc, typed on its press, so it quits on the title.
+  async gamepad(s) {
+    await s.open({ hooks: { script: () => {
+      const pads = [null, null, null, null];
+      Object.defineProperty(navigator, 'getGamepads', { value: () => pads.slice() });
+      const tell = (type, gamepad) => {
+        const event = new Event(type);
+        Object.defineProperty(event, 'gamepad', { value: gamepad });
+        window.dispatchEvent(event);
+      };
+      window.pads = {
+        connect(index) {
+          pads[index] = { index, id: `pad ${index}`, connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                          buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+          tell('gamepadconnected', pads[index]);
+        },
+        // Button 0 is A / Cross, 8 is Back / Select.
+        set(index, button, down) {
+          pads[index].buttons[button] = { pressed: down, value: down ? 1 : 0 };
+        },
+        disconnect(index) {
+          const pad = pads[index];
+          pad.connected = false;
+          pads[index] = null;
+          tell('gamepaddisconnected', pad);
+        },
+      };
+    } } });
+    const pad = (what, ...args) => s.page.evaluate(([w, a]) => window.pads[w](...a), [what, args]);
+    // The picture stays still for 200 ms (a charge), or the ball flies
+    // above the ground within 2 s (a jump's trail).
+    const still = async (what) => {
+      const first = (await s.picture()).join();
+      await sleep(200);
+      expect((await s.picture()).join() === first, `${what}: the picture moved`);
+    };
+    const jumped = (what) => s.game.waitForFunction(() => {
+      const p = upswingTest.indexes();
+      for (let y = 300; y < 469; y++) for (let x = 0; x < 640; x++) if (p[y * 640 + x] === 14) return true;
+      return false;
+    }, null, { timeout: 2000, polling: 5 }).catch(() => expect(false, `${what}: no jump`));
+    await title(s);
+    await pad('connect', 0);
+    await pad('set', 0, 0, true);
+    await sleep(300);
+    expect((await s.textAt(28, 38, 7)) === 'UPSWING', 'the stage began while A was still down');
+    await pad('set', 0, 0, false);
+    await s.waitForPlayfield();
+    await pad('connect', 1);
+    await pad('set', 0, 0, true);
+    await sleep(50);
+    await pad('set', 1, 0, true);
+    await sleep(50);
+    await pad('set', 0, 0, false);
+    await still('pad 1 holding A after pad 0 let go');
+    await pad('disconnect', 1);
+    await jumped('pad 1 pulled out with A down');
+    // A at the retry prompt starts a new game.
+    await s.page.waitForFunction((t) => upswingTest.textAt(28, 1, 80).includes(t), RETRY_TEXT,
+                                 { timeout: 15000, polling: 10 });
+    await pad('set', 0, 0, true);
+    await sleep(100);
+    await pad('set', 0, 0, false);
+    await s.waitForPlayfield();
+    // A held, the focus lost: Space is released and the jump taken.
+    await pad('set', 0, 0, true);
+    await sleep(100);
+    const cdp = await s.cdp();
+    await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: false });
+    const other = await s.context.newPage();
+    await other.bringToFront();
+    await s.page.waitForFunction(() => !document.hasFocus(), null, { timeout: 5000 });
+    await jumped('A down as the focus went');
+    // The focus back with A still down: Space held again, the next charge
+    // holds the picture still.
+    await s.page.bringToFront();
+    await s.page.waitForFunction(() => document.hasFocus(), null, { timeout: 5000 });
+    await sleep(900);  // the jump lands, and the charge begins
+    await still('A still down as the focus came back');
+    await pad('set', 0, 0, false);
+    // Back held in play quits. Still down as the next game's title comes,
+    // it types nothing there; pressed afresh, it types Esc, which quits.
+    await pad('set', 0, 8, true);
+    await s.waitForState('ended');
+    expect(await s.page.evaluate(() => document.body.dataset.exitStatus) === '0', 'Back did not end the game');
+    await s.page.keyboard.press('KeyA');
+    await wholeTitle(s);
+    await sleep(200);
+    expect(await s.page.evaluate(() => document.body.dataset.state) === 'playing', 'Back held from the last game quit the title');
+    await pad('set', 0, 8, false);
+    await sleep(50);
+    await pad('set', 0, 8, true);
+    await s.waitForState('ended');
+  },
+
   // A page whose screen cannot open: the runtime error report on the page
   // (an alert, within a small phone's width) and in the console, status 1.
   async report(s) {

@@ -103,13 +103,44 @@ TEST_F(WebInput, AutoRepeatQueuesOnePerRepeatAndTheQueueKeepsTheNewest15) {
   EXPECT_EQ(screen::key_held(30), screen::TRUE);
 }
 
-TEST_F(WebInput, ReleaseAllLetsGoOfEveryKeyButKeepsTheQueue) {
+TEST_F(WebInput, LosingTheFocusLetsGoOfEveryKeyButKeepsTheQueue) {
   web_key_down(SPACE, ' ', 0, 0, 0, 0);
   web_key_down(ESCAPE, 0, 0, 0, 0, 0);
-  web_release_all();
+  web_pointer_down(1);
+  web_focus(0);
   EXPECT_EQ(screen::key_held(57), screen::FALSE);
   EXPECT_EQ(screen::key_held(1), screen::FALSE);
-  EXPECT_EQ(queued(), (std::vector<std::string>{" ", "\x1b"}));
+  web_focus(1);
+  EXPECT_EQ(screen::key_held(57), screen::FALSE) << "the keyboard's and the pointer's holds are gone";
+  EXPECT_EQ(queued(), (std::vector<std::string>{" ", "\x1b", " "}));
+}
+
+// A controller's A is Space and Back is Esc: held while down, typed once a
+// press, one pad's release leaving another's hold; unplugged, it lets go.
+// Without the focus its holds are set aside, and come back with the focus.
+TEST_F(WebInput, ControllersHoldTheirKeysAsOnTheDesktop) {
+  constexpr int SPACE_CODE = 57;
+  constexpr int ESC_CODE = 1;
+  web_pad_button(0, SPACE_CODE, 1, 1);
+  web_pad_button(0, SPACE_CODE, 1, 1);  // seen down again by the next look
+  web_pad_button(1, SPACE_CODE, 1, 1);
+  web_pad_button(1, ESC_CODE, 1, 1);
+  EXPECT_EQ(queued(), (std::vector<std::string>{" ", " ", "\x1b"}));
+  web_pad_button(0, SPACE_CODE, 0, 1);
+  EXPECT_EQ(screen::key_held(SPACE_CODE), screen::TRUE) << "pad 1 still holds it";
+  web_pad_gone(1);
+  EXPECT_EQ(screen::key_held(SPACE_CODE), screen::FALSE);
+  EXPECT_EQ(screen::key_held(ESC_CODE), screen::FALSE);
+
+  web_pad_button(0, SPACE_CODE, 1, 1);
+  web_focus(0);
+  EXPECT_EQ(screen::key_held(SPACE_CODE), screen::FALSE) << "set aside without the focus";
+  web_pad_button(2, ESC_CODE, 1, 1);  // pressed while the focus is away
+  web_focus(1);
+  web_pad_button(0, SPACE_CODE, 1, 0);  // the first look after the focus came back
+  EXPECT_EQ(screen::key_held(SPACE_CODE), screen::TRUE);
+  EXPECT_EQ(screen::key_held(ESC_CODE), screen::TRUE);
+  EXPECT_EQ(queued(), (std::vector<std::string>{" "})) << "only the press before the focus went";
 }
 
 // Each pointer is a hand of its own on Space, beside the keyboard: the key
