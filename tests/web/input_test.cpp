@@ -111,7 +111,8 @@ TEST_F(WebInput, LosingTheFocusLetsGoOfEveryKeyButKeepsTheQueue) {
   EXPECT_EQ(screen::key_held(57), screen::FALSE);
   EXPECT_EQ(screen::key_held(1), screen::FALSE);
   web_focus(1);
-  EXPECT_EQ(screen::key_held(57), screen::FALSE) << "the keyboard's and the pointer's holds are gone";
+  EXPECT_EQ(screen::key_held(57), screen::FALSE)
+      << "the keyboard's and the pointer's holds are gone";
   EXPECT_EQ(queued(), (std::vector<std::string>{" ", "\x1b", " "}));
 }
 
