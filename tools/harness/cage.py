@@ -22,7 +22,7 @@ import os
 import shutil
 
 from .checks import check, wait_until
-from .weston import Weston
+from .weston import XWindowOutput
 
 _CLONE_NEWNS, _CLONE_NEWUSER, _CLONE_NEWNET = 0x00020000, 0x10000000, 0x40000000
 _MS_BIND, _MS_REC, _MS_PRIVATE = 0x1000, 0x4000, 0x40000
@@ -91,7 +91,7 @@ def can_start():
     return os.waitpid(pid, 0)[1] == 0
 
 
-class Cage:
+class Cage(XWindowOutput):
     """cage on desktop's X server, started with the one program it shows
     (spawn()). The compositor is one of desktop's processes, stopped with it."""
 
@@ -128,14 +128,3 @@ class Cage:
 
         self.window = wait_until(output, 20, 0.05, "cage's output window")
         return self.process
-
-    def grab(self, x=0, y=0, width=None, height=None):
-        """The output (or part of it) in device pixels, as the X server shows it."""
-        pic = self.desktop.x.grab(self.window, x, y, width or self.width, height or self.height)
-        check(pic is not None, "cage's output can be read")
-        return pic
-
-    # Where the picture stands, and what it shows: read as on weston's output.
-    locate = Weston.locate
-    picture = Weston.picture
-    wait_blocks = Weston.wait_blocks

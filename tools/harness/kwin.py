@@ -18,10 +18,10 @@ import os
 import shutil
 
 from .checks import check, wait_until
-from .weston import Weston
+from .weston import XWindowOutput
 
 
-class KWin:
+class KWin(XWindowOutput):
     """kwin_wayland on desktop's X server; env is what its clients get (no
     DISPLAY). The compositor is one of desktop's processes, stopped with it."""
 
@@ -59,14 +59,3 @@ class KWin:
         # manager the keys go to the X window under the pointer.
         desktop.x.motion(self.width + 1, 0)
         desktop.x.motion(self.width // 2, self.height - 1)
-
-    def grab(self, x=0, y=0, width=None, height=None):
-        """The output (or part of it) in device pixels, as the X server shows it."""
-        pic = self.desktop.x.grab(self.window, x, y, width or self.width, height or self.height)
-        check(pic is not None, "KWin's output can be read")
-        return pic
-
-    # Where the picture stands, and what it shows: read as on weston's output.
-    locate = Weston.locate
-    picture = Weston.picture
-    wait_blocks = Weston.wait_blocks

@@ -23,7 +23,7 @@ import tempfile
 from .checks import check, wait_until
 from .pictures import Picture
 from .processes import Process
-from .weston import Weston
+from .weston import Output
 
 # The desktop's background: sway's own clear colour is a grey close to the
 # palette's; this one no game pixel has.
@@ -61,7 +61,7 @@ def can_start():
     return os.waitpid(pid, 0)[1] == 0
 
 
-class Sway:
+class Sway(Output):
     """sway headless; env is what its clients get (no DISPLAY). Start with
     `with Sway(...) as sway:`; its folder (config, runtime, logs, saved
     pictures) goes at the end unless a failure keeps it."""
@@ -171,11 +171,6 @@ class Sway:
         rows = [pic.rgb[3 * ((y + r) * pic.width + x):3 * ((y + r) * pic.width + x + width)]
                 for r in range(height)]
         return Picture(width, height, b"".join(rows))
-
-    # Where the picture stands, and what it shows: read as on weston's output.
-    locate = Weston.locate
-    picture = Weston.picture
-    wait_blocks = Weston.wait_blocks
 
     def close(self, keep=False):
         """Stops every process, sway last; removes the folder unless keep."""

@@ -36,65 +36,11 @@ focus-animation=none
 """
 
 
-class Weston:
-    """weston on desktop's X server; env is what its clients get (no
-    DISPLAY: a client that fell back to X11 would not pass for one on
-    Wayland). The compositor is one of desktop's processes, stopped with it."""
-
-    def __init__(self, desktop, scale=1, size=(1280, 1024), name="weston"):
-        weston = shutil.which("weston")
-        check(weston is not None, "weston is installed (scripts/packages/test.txt)")
-        self.desktop, self.scale, self.size = desktop, scale, size
-        self.tmp = desktop.tmp  # where a failed look saves the output
-        self.runtime = os.path.join(desktop.tmp, name + "-runtime")
-        os.mkdir(self.runtime, 0o700)
-        ini = os.path.join(desktop.tmp, name + ".ini")
-        with open(ini, "w") as f:
-            r, g, b = BACKGROUND
-            f.write(_INI.format(r=r, g=g, b=b))
-        socket = "wayland-" + name
-        self.process = desktop.spawn(name, [
-            weston, "--backend=x11-backend.so", "--use-pixman", "--socket=" + socket,
-            "--width=%d" % size[0], "--height=%d" % size[1], "--scale=%d" % scale,
-            "--output-count=1", "--config=" + ini], env=dict(desktop.env, XDG_RUNTIME_DIR=self.runtime))
-        self.env = {k: v for k, v in desktop.env.items() if k != "DISPLAY"}
-        self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=socket)
-
-        def output():
-            check(self.process.alive(), "weston is running (%r)" % self.process.stderr()[-1500:])
-            if not os.path.exists(os.path.join(self.runtime, socket)):
-                return None
-            windows = desktop.x.find_windows(name="Weston Compositor - screen0")
-            return windows and desktop.x.geometry(windows[0]) and windows[0]
-
-        self.window = wait_until(output, 20, 0.05, "weston's output window")
-        self.width, self.height = size[0] * scale, size[1] * scale  # device pixels
-        # weston follows the pointer from its entering the output window:
-        # bring it in from the strip of screen to the right of the output
-        # (the X server's screen is to be a little wider than the output).
-        # Not before the shell has painted its background: a pointer that
-        # came in earlier was lost (weston then sends no client a pointer
-        # event at all, however the pointer moves on).
-        check(desktop.screen[0] > self.width, "the X screen is wider than weston's output")
-        # (Two far corners: weston's own cursor may stand on one of them.) A
-        # shell that never paints leaves the cases to find that out.
-        corners = ((0, 0), (self.width - 1, self.height - 1))
-        try:
-            wait_until(lambda: any(self.grab(x, y, 1, 1).at(0, 0) == BACKGROUND
-                                   for x, y in corners), 10, 0.05,
-                       "weston's background on its output")
-        except Failure as failure:
-            log(f"going on without it: {failure}")
-        desktop.x.motion(self.width + 1, 0)
-        desktop.x.motion(0, 0)
-
-    def grab(self, x=0, y=0, width=None, height=None):
-        """The output (or part of it) in device pixels, as the X server shows it."""
-        pic = self.desktop.x.grab(self.window, x, y, width or self.width, height or self.height)
-        check(pic is not None, "weston's output can be read")
-        return pic
-
-    # --- Where the picture stands, and what it shows -------------------------------------
+class Output:
+    """Where the 640 x 480 picture stands on a compositor's output and what it
+    shows, read the same way on every compositor the harness starts: from
+    its grab() (device pixels), at its scale, saving what it saw in its tmp
+    when a look fails."""
 
     def locate(self, indexes_rgb, timeout, scale=None, what="the picture", height=480):
         """(x, y, scale) of the 640 x 480 picture (RGB bytes) on the output,
@@ -151,6 +97,70 @@ class Weston:
             path = self.grab().save(self.tmp, "output")
             raise Failure(f"{what}: not shown exactly at {at} (output in {path})")
         return last[0]
+
+
+class XWindowOutput(Output):
+    """An output that is a window on desktop's X server (a nested
+    compositor's): self.desktop, self.window, self.width, self.height."""
+
+    def grab(self, x=0, y=0, width=None, height=None):
+        """The output (or part of it) in device pixels, as the X server shows it."""
+        pic = self.desktop.x.grab(self.window, x, y, width or self.width, height or self.height)
+        check(pic is not None, "the compositor's output can be read")
+        return pic
+
+
+class Weston(XWindowOutput):
+    """weston on desktop's X server; env is what its clients get (no
+    DISPLAY: a client that fell back to X11 would not pass for one on
+    Wayland). The compositor is one of desktop's processes, stopped with it."""
+
+    def __init__(self, desktop, scale=1, size=(1280, 1024), name="weston"):
+        weston = shutil.which("weston")
+        check(weston is not None, "weston is installed (scripts/packages/test.txt)")
+        self.desktop, self.scale, self.size = desktop, scale, size
+        self.tmp = desktop.tmp  # where a failed look saves the output
+        self.runtime = os.path.join(desktop.tmp, name + "-runtime")
+        os.mkdir(self.runtime, 0o700)
+        ini = os.path.join(desktop.tmp, name + ".ini")
+        with open(ini, "w") as f:
+            r, g, b = BACKGROUND
+            f.write(_INI.format(r=r, g=g, b=b))
+        socket = "wayland-" + name
+        self.process = desktop.spawn(name, [
+            weston, "--backend=x11-backend.so", "--use-pixman", "--socket=" + socket,
+            "--width=%d" % size[0], "--height=%d" % size[1], "--scale=%d" % scale,
+            "--output-count=1", "--config=" + ini], env=dict(desktop.env, XDG_RUNTIME_DIR=self.runtime))
+        self.env = {k: v for k, v in desktop.env.items() if k != "DISPLAY"}
+        self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=socket)
+
+        def output():
+            check(self.process.alive(), "weston is running (%r)" % self.process.stderr()[-1500:])
+            if not os.path.exists(os.path.join(self.runtime, socket)):
+                return None
+            windows = desktop.x.find_windows(name="Weston Compositor - screen0")
+            return windows and desktop.x.geometry(windows[0]) and windows[0]
+
+        self.window = wait_until(output, 20, 0.05, "weston's output window")
+        self.width, self.height = size[0] * scale, size[1] * scale  # device pixels
+        # weston follows the pointer from its entering the output window:
+        # bring it in from the strip of screen to the right of the output
+        # (the X server's screen is to be a little wider than the output).
+        # Not before the shell has painted its background: a pointer that
+        # came in earlier was lost (weston then sends no client a pointer
+        # event at all, however the pointer moves on).
+        check(desktop.screen[0] > self.width, "the X screen is wider than weston's output")
+        # (Two far corners: weston's own cursor may stand on one of them.) A
+        # shell that never paints leaves the cases to find that out.
+        corners = ((0, 0), (self.width - 1, self.height - 1))
+        try:
+            wait_until(lambda: any(self.grab(x, y, 1, 1).at(0, 0) == BACKGROUND
+                                   for x, y in corners), 10, 0.05,
+                       "weston's background on its output")
+        except Failure as failure:
+            log(f"going on without it: {failure}")
+        desktop.x.motion(self.width + 1, 0)
+        desktop.x.motion(0, 0)
 
 
 def upscale_row(rgb, k):
