@@ -128,6 +128,7 @@ class WaylandDisplay final : public Display, public Toplevel::Window {
   bool active_ = false;                    // the window has the focus (the bar's colours)
   Toplevel::Size logical_{WIDTH, HEIGHT};  // the picture's part of the surface
   bool given_size_ = false;                // logical_ is the compositor's, not ours
+  Toplevel::Size bounds_;                  // the room the compositor would give, in its units
   std::uint32_t scale120_ = 0;             // the compositor's fractional scale, 0: none told
   int buffer_scale_ = 1;                   // as last set on the surface
   bool reading_ = false;                   // between prepare_read and read/cancel
@@ -275,6 +276,7 @@ void WaylandDisplay::configured(const Toplevel::State& state) {
   const int bar = bar_shown_ ? TitleBar::BAR_HEIGHT : 0;
   // Full screen, maximised or tiled: the size the compositor gives, the
   // picture the largest whole multiple that fits it, centred on black.
+  bounds_ = state.bounds;
   given_size_ = (state.full_screen || state.maximised || state.tiled) && state.width > 0 &&
                 state.height > bar;
   if (given_size_) logical_ = {state.width, state.height - bar};
@@ -332,8 +334,8 @@ int WaylandDisplay::integer_scale() const {
 }
 
 // The device pixels of the output the window is on (the smallest, where it
-// is on several; before it is on any, the first), 0 x 0 where none told
-// its mode.
+// is on several; before it is on any, the first), no more than the room
+// the compositor says a window has there; 0 x 0 where none told its mode.
 Toplevel::Size WaylandDisplay::output_room() const {
   Toplevel::Size room{0, 0};
   for (wl_output* entered : entered_) {
@@ -344,6 +346,14 @@ Toplevel::Size WaylandDisplay::output_room() const {
   }
   if (room.width == 0 && !globals_->outputs.empty()) {
     room = {globals_->outputs.front().width, globals_->outputs.front().height};
+  }
+  if (bounds_.width > 0 && scale120_ > 0) {  // (less its panels, where the compositor says)
+    const int s = static_cast<int>(scale120_);
+    const Toplevel::Size bounds{desktop::device_pixels(bounds_.width, s),
+                                desktop::device_pixels(bounds_.height, s)};
+    room = room.width == 0 ? bounds
+                           : Toplevel::Size{std::min(room.width, bounds.width),
+                                            std::min(room.height, bounds.height)};
   }
   return room;
 }

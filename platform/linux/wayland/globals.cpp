@@ -23,8 +23,8 @@ constexpr std::uint32_t OUTPUT_VERSION = 2;
 constexpr std::uint32_t SEAT_VERSION = 5;  // repeat_info (4), wl_pointer.frame (5)
 // The tiled_* states (2): a compositor that tiles tells a client of version
 // 1 it is maximised instead, which the window cannot tell from the player's
-// own maximise.
-constexpr std::uint32_t WM_BASE_VERSION = 2;
+// own maximise. The toplevel's configure_bounds (4): the room a window has.
+constexpr std::uint32_t WM_BASE_VERSION = 4;
 
 template <typename T>
 T* bind_global(wl_registry* registry, std::uint32_t name, const wl_interface* interface,

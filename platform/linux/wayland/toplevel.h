@@ -16,6 +16,10 @@ class Globals;
 
 class Toplevel {
  public:
+  struct Size {
+    int width = 0;
+    int height = 0;
+  };
   // What the compositor asks for. width and height are the surface's size in
   // its own units, 0 where the size is ours to choose.
   struct State {
@@ -26,10 +30,7 @@ class Toplevel {
     bool own_bar = false;  // the title bar is ours to draw (the compositor draws none)
     int width = 0;
     int height = 0;
-  };
-  struct Size {
-    int width = 0;
-    int height = 0;
+    Size bounds;  // the room it would give the window in its units, 0 x 0 if untold
   };
 
   class Window {

@@ -112,6 +112,7 @@ class XdgToplevel final : public Toplevel {
     }
     state.width = width;
     state.height = height;
+    state.bounds = self->bounds_;
     self->pending_ = state;
   }
 
@@ -143,8 +144,16 @@ class XdgToplevel final : public Toplevel {
     self->fix_size();
   }
 
-  static constexpr xdg_toplevel_listener TOPLEVEL = {&on_toplevel_configure, &on_close, nullptr,
-                                                     nullptr};  // versions 4 and 5
+  // The room the compositor would give a window of ours (a monitor less its
+  // panels; 0 x 0: it will not say), sent before the configure it belongs to.
+  static void on_bounds(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height) {
+    auto* self = static_cast<XdgToplevel*>(data);
+    self->bounds_ = {width > 0 && height > 0 ? width : 0, width > 0 && height > 0 ? height : 0};
+  }
+  static void on_capabilities(void*, xdg_toplevel*, wl_array*) {}
+
+  static constexpr xdg_toplevel_listener TOPLEVEL = {&on_toplevel_configure, &on_close, &on_bounds,
+                                                     &on_capabilities};
   static constexpr xdg_surface_listener SURFACE = {&on_surface_configure};
   static constexpr zxdg_toplevel_decoration_v1_listener DECORATION = {&on_decoration_configure};
 
@@ -160,6 +169,7 @@ class XdgToplevel final : public Toplevel {
   int width_ = WIDTH;              // the picture's part of the fixed size
   int height_ = HEIGHT;
   State pending_;
+  Size bounds_;
 };
 
 }  // namespace
