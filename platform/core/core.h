@@ -41,9 +41,8 @@ struct Point {
   int y = 0;
 };
 
-// The 640 x 480 page of colour indexes and the state drawing moves.
-struct Page {
-  std::array<std::uint8_t, WIDTH * HEIGHT> pixels{};
+// What drawing moves beside the page's pixels.
+struct PageState {
   // Rows whose pixels changed since the backend last took them: set by
   // drawing only where a pixel's value changed, and whole by reset_page();
   // cleared by the backend as it shows them.
@@ -53,6 +52,14 @@ struct Page {
   int cursor_column = 1;  // 1..80, or 81 while a wrap is pending
   std::uint8_t text_colour = 15;
   std::uint8_t text_background = 0;
+};
+
+// The 640 x 480 page of colour indexes and that state. Made with Page{}
+// (every pixel 0) or, the one page() keeps, in static storage, which is zero
+// before it is made: the pixels have no initializer, so that their 300 KB of
+// zeros are no constant in the program file.
+struct Page : PageState {
+  std::array<std::uint8_t, WIDTH * HEIGHT> pixels;
 
   // Every write goes through these two, so a row is marked exactly when one
   // of its pixels takes a new value. The caller has cut x and y to the page.

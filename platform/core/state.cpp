@@ -1,9 +1,10 @@
 // The core's shared state: the lock, the page, the keyboard and the draw hook,
 // and bringing all of the core back to a just-started process. Drawing itself
 // lives in drawing.cpp, line.cpp and text.cpp.
+#include <algorithm>
+#include <array>
 #include <atomic>
-#include <new>
-#include <type_traits>
+#include <cstring>
 
 #include "core/core.h"
 
@@ -32,10 +33,19 @@ Keyboard& keyboard() {
 
 void reset_page() {
   std::lock_guard<std::mutex> guard(lock());
-  // Built afresh in place: assigning a temporary Page would first put the
-  // whole 300 KB page on the calling thread's stack.
-  static_assert(std::is_trivially_destructible_v<Page>);
-  Page& fresh = *new (&page()) Page{};
+  Page& fresh = page();
+  static_cast<PageState&>(fresh) = PageState{};
+  // Only what is not black yet is cleared, a memory page at a time: the
+  // picture's memory that was never drawn on stays untouched, so not
+  // resident (the first opening of the screen finds all of it so).
+  constexpr std::size_t CHUNK = 4096;
+  static const std::array<std::uint8_t, CHUNK> black{};
+  for (std::size_t at = 0; at < fresh.pixels.size(); at += CHUNK) {
+    const std::size_t count = std::min(CHUNK, fresh.pixels.size() - at);
+    if (std::memcmp(&fresh.pixels[at], black.data(), count) != 0) {
+      std::memset(&fresh.pixels[at], 0, count);
+    }
+  }
   // A fresh page must be shown whole, whatever was on the window before.
   fresh.changed_rows.set();
 }
