@@ -28,6 +28,7 @@ def main():
     wanted += ["| `scripts/%s.sh` | %s | %s |" % (key, amount(key), first_run(key))
                for key in ("play", "web", "windows")]
     wanted.append("starts the game again in %s" % figures["play again"])
+    wanted.append("The tests add %s" % amount("windows-test, on top of windows"))
     missing = [w for w in wanted if w not in readme]
     if missing:
         print("FAILED: %s does not quote %s; it should have:\n%s"
