@@ -2,8 +2,11 @@
 // prints each figure beside its goal: the renderer's CPU while the page idles
 // at the title and at the retry prompt (beside an earlier build's, --before),
 // the frame period during a stage, key event -> changed canvas, navigation
-// -> title, and the module's sizes.
-//   node bench.mjs --site DIR --font FONT_DUMP.js [--before DIR] [--trials N] [--idle SECONDS]
+// -> title, the module's sizes, and on a slow link (400 kbit/s, 400 ms round
+// trips) the first visit and the return visit, bytes and time to the title,
+// beside an earlier build's (--load-before).
+//   node bench.mjs --site DIR --font FONT_DUMP.js [--before DIR] [--load-before DIR] [--trials N]
+//                  [--idle SECONDS]
 // The page's own hooks time it: onShown runs right after rows are put on
 // the canvas, onSlept when a sleep of the game ends.
 import fs from 'node:fs';
@@ -11,6 +14,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 import { Session } from '../../tests/web/harness.mjs';
+import { Host } from '../../tests/web/host.mjs';
 
 const options = {};
 const argv = process.argv.slice(2);
@@ -184,6 +188,52 @@ async function framePeriod(site) {
   return stats(periods);
 }
 
+// The slow link of a phone far from the host: 400 kbit/s both ways, 400 ms
+// round trips (each answer held back by one; the link's bytes shared among
+// the answers under way).
+const LINK = { latency: 400, rate: 50000 };
+const LOADS = Math.max(3, Math.round(TRIALS / 5));
+
+// Navigation start to the title's first rows on the canvas, and the bytes
+// the host sent meanwhile.
+async function toTitle(session, host, load) {
+  const sent = host.sent;
+  await load();
+  await session.page.waitForFunction(() => window.shown.length > 0, null, { timeout: 60000, polling: 10 });
+  return { ms: await session.page.evaluate(() => window.shown[0][0]), bytes: host.sent - sent };
+}
+
+// A first visit on the slow link (nothing cached), then, once the offline
+// worker has kept its copy and the link is quiet, a return visit: each a
+// fresh browser, LOADS times. `plain`: the host answers as serve.mjs does
+// (no-cache, no date), else as an ordinary static host (Last-Modified weeks
+// old, no Cache-Control).
+async function slowLinkVisits(site, plain) {
+  const first = [];
+  const back = [];
+  const whole = [];
+  for (let i = 0; i < LOADS; i++) {
+    const host = new Host(site, 30, { link: LINK, plain });
+    const session = new Session({ ...options, site });
+    first.push(await toTitle(session, host, () => session.open({ host: () => host.listen(),
+                                                                  hooks: { script: timingHooks } })));
+    await session.page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.ready;
+      while (registration.installing || registration.waiting) await new Promise((r) => setTimeout(r, 50));
+    });
+    for (let quiet = 0; quiet < 10; quiet = host.sending.length ? 0 : quiet + 1) {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    whole.push(host.sent);
+    back.push(await toTitle(session, host, () => session.page.goto(session.url)));
+    await session.close();
+  }
+  const median = (values) => stats(values).median;
+  return { first: { ms: median(first.map((v) => v.ms)), bytes: median(first.map((v) => v.bytes)) },
+           whole: median(whole),
+           back: { ms: median(back.map((v) => v.ms)), bytes: median(back.map((v) => v.bytes)) } };
+}
+
 function sizes() {
   const out = {};
   for (const name of ['upswing.wasm', 'upswing.js']) {
@@ -212,6 +262,18 @@ for (const [which, site] of pages) {
   const key = await keyToCanvas(site);
   report(`key -> canvas${which}, median (${key.n} trials)`, ms(key.median), goal('<= 5 ms'), mark(key.median <= 5));
   report(`key -> canvas${which}, p95`, ms(key.p95), '', true);
+}
+const loadPages = options['load-before'] ? [[' (before)', options['load-before']], ['', options.site]]
+  : [['', options.site]];
+for (const [plain, hostName] of [[true, 'serve.mjs host'], [false, 'Last-Modified host']]) {
+  for (const [which, site] of loadPages) {
+    const v = await slowLinkVisits(site, plain);
+    const kb = (bytes) => `${(bytes / 1000).toFixed(1)} KB`;
+    report(`slow link, ${hostName}${which}: first visit -> title (${LOADS} loads)`,
+           `${ms(v.first.ms)}, ${kb(v.first.bytes)}`, '', true);
+    report(`slow link, ${hostName}${which}: first visit with the offline copy`, kb(v.whole), '', true);
+    report(`slow link, ${hostName}${which}: return visit -> title`, `${ms(v.back.ms)}, ${kb(v.back.bytes)}`, '', true);
+  }
 }
 const nav = await navigationToTitle();
 report(`navigation -> title, median (${nav.n} loads)`, ms(nav.median), '<= 300 ms', nav.median <= 300);

@@ -28,6 +28,7 @@
   var build = document.currentScript.dataset;  // build, wasm, wasmSha256, wasmBytes
   var touchScreen = navigator.maxTouchPoints > 0;
   var compiled = null;  // the compiled module, kept for every later game
+  var offline = false;  // the offline worker asked for
   var wakeLock = null;  // the screen wake lock, or the promise of one, while a game runs
   var wakeLockRefused = false;  // the browser said no to a visible page
 
@@ -370,7 +371,7 @@
       instantiateWasm: instantiate,
       ended: ended,
       showReport: showReport,
-      onRuntimeInitialized: loaded,
+      onRuntimeInitialized: running,
       toggleFullScreen: toggleFullScreen,
       print: function (text) { console.log(text); },
       // The runtime error report comes as lines ending in \r, around blank ones.
@@ -383,8 +384,19 @@
     createUpswing(options).catch(failed);
   }
 
+  // The game is on the screen: the loading panel goes, and the worker that
+  // keeps the site's files comes only now, its copy of them no longer
+  // sharing a slow link with the page's own load (on a host that forbids
+  // the browser's cache, it fetches them all again).
+  function running() {
+    loaded();
+    workOffline();
+  }
+
   // The site's files, kept by a service worker for play without a network.
   function workOffline() {
+    if (offline) return;
+    offline = true;
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
     // The worker itself is always asked of the host, past the browser's cache.
     navigator.serviceWorker.register('offline.js', {updateViaCache: 'none'}).catch(function () {});
@@ -407,6 +419,5 @@
   againButton.addEventListener('click', function () {
     if (document.body.dataset.state === 'ended') start();
   });
-  workOffline();
   start();
 })();
