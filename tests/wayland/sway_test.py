@@ -28,11 +28,16 @@ With --tiling, sway tiles the window from the start (a for_window rule):
   - floating enable: the window of its own size, the picture at SCALE;
     floating disable: the tile again (a tiled window is no full screen);
   - full screen from the tile and back to the tile, twice.
+
+With --workspace, the probe redrawing a row every pass (--animate):
+  - shown, its picture goes up; on another workspace it commits nothing;
+  - back on its workspace it goes up again, the picture exact.
 """
 import argparse
 import os
 import re
 import sys
+import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tools"))
@@ -192,17 +197,51 @@ def run_tiling(args):
         check_quiet(probe)
 
 
+def commits_in_a_second(probe):
+    """The probe's commits of its window's surface over the next second."""
+    text = log_text(probe)
+    surface = re.search(r"create_surface\(new id wl_surface@(\d+)\)", text).group(1)
+    commit = re.compile(rf"-> wl_surface@{surface}\.commit\(\)")
+    before = len(commit.findall(text))
+    time.sleep(1)
+    return len(commit.findall(log_text(probe))) - before
+
+
+def run_workspace(args):
+    with Sway(size=OUTPUTS[args.scale], scale=args.scale, prefix="upswing-sway-") as sway:
+        probe = Probe(sway, sway, args.probe, env=dict(sway.env, WAYLAND_DEBUG="client"),
+                      args=["--animate"])
+        at = sway.locate(probe.rgb(), DEADLINE, height=HEIGHT - 1, what="the probe's picture")
+        for round_trip in (1, 2):
+            shown = commits_in_a_second(probe)
+            check(shown >= 10, "shown, the changing picture goes up (%d commits in 1 s, %d)"
+                  % (shown, round_trip))
+            sway.command("workspace 2")
+            time.sleep(0.1)  # (a commit already on its way)
+            hidden = commits_in_a_second(probe)
+            check(hidden == 0, "on another workspace nothing is committed (%d in 1 s, %d)"
+                  % (hidden, round_trip))
+            sway.command("workspace 1")
+            back = sway.locate(probe.rgb(), DEADLINE, height=HEIGHT - 1,
+                               what="the picture back with its workspace (%d)" % round_trip)
+            check(back == at, "the picture where it was (%r, not %r)" % (back, at))
+        check_quiet(probe)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--probe", required=True)
     parser.add_argument("--scale", type=int, default=1, choices=sorted(OUTPUTS))
     parser.add_argument("--tiling", action="store_true")
+    parser.add_argument("--workspace", action="store_true")
     args = parser.parse_args()
     if not can_start():
         log("skipped: root, and no user namespace to run sway in (sway refuses root)")
         sys.exit(77)
     if args.tiling:
         run_test("sway tiling at scale %d" % args.scale, lambda: run_tiling(args))
+    elif args.workspace:
+        run_test("sway, another workspace", lambda: run_workspace(args))
     else:
         run_test("sway at scale %d" % args.scale, lambda: run(args))
 
