@@ -2,9 +2,10 @@
 // to the screen's safe area (a whole number of device pixels per game pixel
 // where that fills the screen well), puts the full-screen button and the
 // hints only where they cover no game pixel, keeps the screen awake while a
-// game runs, and when the game's main returns shows the end (with the exit
-// status in body[data-exit-status]) and starts a fresh module on a key, a tap
-// or its button. While the module loads it shows how far it has come; files
+// game runs, gives a screen reader the screen's words, and when the game's
+// main returns shows the end (with the exit status in
+// body[data-exit-status]) and starts a fresh module on a key, a tap or its
+// button. While the module loads it shows how far it has come; files
 // of another build than index.html's (its <script> names the build and the
 // module's SHA-256) are not run: the page says so and offers a reload.
 'use strict';
@@ -357,6 +358,52 @@
     return {};
   }
 
+  // The screen's words, for a screen reader (out of sight): each text row
+  // of the game's screen as the module hands it over, the messages (the
+  // title's lines, the high score, the retry prompt, the ending) in a live
+  // region that announces them as they appear, the status line on the
+  // bottom row beside them, read when the reader goes there and never
+  // announced (it changes every frame), and a new stage announced once as
+  // its status line appears.
+  var words = {
+    messages: document.getElementById('messages'),
+    stageNews: document.getElementById('stage-news'),
+    status: document.getElementById('status-line'),
+    lines: {}  // text row -> its <p> among the messages
+  };
+  var STATUS_ROW = 60;
+
+  function showWords(row, text) {
+    text = text.replace(/ +/g, ' ').trim();
+    if (row === STATUS_ROW) {
+      if (text && !words.status.textContent) {
+        var stage = /STAGE: (\d+)/.exec(text);
+        words.stageNews.textContent = stage ? 'STAGE ' + stage[1] : text;
+      }
+      if (words.status.textContent !== text) words.status.textContent = text;
+      return;
+    }
+    var line = words.lines[row];
+    if (!text) {
+      if (line) line.remove();
+      delete words.lines[row];
+      return;
+    }
+    if (line) {
+      if (line.textContent !== text) line.textContent = text;
+      return;
+    }
+    line = document.createElement('p');
+    line.textContent = text;
+    line.dataset.row = String(row);
+    var after = null;
+    for (var r in words.lines) {
+      if (Number(r) > row && (!after || Number(r) < Number(after.dataset.row))) after = words.lines[r];
+    }
+    words.messages.insertBefore(line, after);
+    words.lines[row] = line;
+  }
+
   function start() {
     if (restart) restart.abort();
     restart = null;
@@ -373,6 +420,7 @@
       showReport: showReport,
       onRuntimeInitialized: running,
       toggleFullScreen: toggleFullScreen,
+      onText: showWords,
       print: function (text) { console.log(text); },
       // The runtime error report comes as lines ending in \r, around blank ones.
       printErr: function (text) {

@@ -52,6 +52,13 @@ struct PageState {
   int cursor_column = 1;  // 1..80, or 81 while a wrap is pending
   std::uint8_t text_colour = 15;
   std::uint8_t text_background = 0;
+  // The character each text cell shows, row by row (0: none known), for a
+  // backend that gives the screen's words to a screen reader. A cell keeps
+  // its character while its pixels stay as printed: a drawing that changes
+  // one of them forgets it. Rows whose characters changed since the backend
+  // last took them are marked, as pixel rows are.
+  std::array<char, TEXT_ROWS * TEXT_COLUMNS> text{};
+  std::bitset<TEXT_ROWS> changed_text;
 };
 
 // The 640 x 480 page of colour indexes and that state. Made with Page{}
@@ -68,6 +75,7 @@ struct Page : PageState {
     if (pixel == colour) return;
     pixel = colour;
     changed_rows.set(static_cast<std::size_t>(y));
+    forget_text(y, x, x);
   }
   void fill(int y, int x1, int x2, std::uint8_t colour) {  // columns x1..x2
     auto* first = &pixels[static_cast<std::size_t>(y) * WIDTH + static_cast<std::size_t>(x1)];
@@ -77,6 +85,21 @@ struct Page : PageState {
     if (*first == colour && std::memcmp(first, first + 1, count - 1) == 0) return;
     std::memset(first, colour, count);
     changed_rows.set(static_cast<std::size_t>(y));
+    forget_text(y, x1, x2);
+  }
+  // The character of the cell at text row `row`, column `column` (both from
+  // 1), marking its row when it changes.
+  void set_text(int row, int column, char code) {
+    char& cell = text[static_cast<std::size_t>((row - 1) * TEXT_COLUMNS + column - 1)];
+    if (cell == code) return;
+    cell = code;
+    changed_text.set(static_cast<std::size_t>(row - 1));
+  }
+
+ private:
+  void forget_text(int y, int x1, int x2) {
+    for (int column = x1 / CELL; column <= x2 / CELL; ++column)
+      set_text(y / CELL + 1, column + 1, 0);
   }
 };
 

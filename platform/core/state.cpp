@@ -48,6 +48,7 @@ void reset_page() {
   }
   // A fresh page must be shown whole, whatever was on the window before.
   fresh.changed_rows.set();
+  fresh.changed_text.set();
 }
 
 void set_draw_hook(void (*hook)()) { draw_hook.store(hook); }

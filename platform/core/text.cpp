@@ -23,6 +23,7 @@ void paint_cell(Page& page, std::uint8_t code) {
       page.put(left + c, y, ink ? page.text_colour : page.text_background);
     }
   }
+  page.set_text(page.cursor_row, page.cursor_column, static_cast<char>(code));
 }
 
 // Everything up one text row; the new bottom row is background. Each pixel
@@ -35,6 +36,10 @@ void scroll_up(Page& page) {
     std::memcpy(row, below, WIDTH);
     page.changed_rows.set(static_cast<std::size_t>(y));
   }
+  // The characters go up with their cells; the new bottom row has none.
+  std::memmove(page.text.data(), page.text.data() + TEXT_COLUMNS, page.text.size() - TEXT_COLUMNS);
+  std::memset(page.text.data() + page.text.size() - TEXT_COLUMNS, 0, TEXT_COLUMNS);
+  page.changed_text.set();
   for (int y = HEIGHT - CELL; y < HEIGHT; ++y) page.fill(y, 0, WIDTH - 1, page.text_background);
 }
 

@@ -1,5 +1,6 @@
-// Converts the changed rows of the page to RGBA and puts them on the canvas.
-// The picture buffer stays in the module's memory; the canvas reads it there.
+// Converts the changed rows of the page to RGBA and puts them on the canvas,
+// and hands the page the text rows whose characters changed. The picture
+// buffer stays in the module's memory; the canvas reads it there.
 #include "web/canvas.h"
 
 #include <array>
@@ -29,11 +30,24 @@ void convert_row(const core::Page& page, int y) {
   }
 }
 
+// The text rows whose characters changed, each whole, for the page's view
+// of the screen's words.
+void show_changed_text(core::Page& page) {
+  if (page.changed_text.none()) return;
+  for (int row = 0; row < TEXT_ROWS; ++row) {
+    if (page.changed_text.test(static_cast<std::size_t>(row))) {
+      upswing_put_text(row + 1, &page.text[static_cast<std::size_t>(row) * TEXT_COLUMNS]);
+    }
+  }
+  page.changed_text.reset();
+}
+
 }  // namespace
 
 void show_changed_rows() {
   std::lock_guard<std::mutex> guard(core::lock());
   core::Page& page = core::page();
+  show_changed_text(page);
   if (page.changed_rows.none()) return;
   core::for_each_run(page.changed_rows, [&page](int first, int last) {
     for (int y = first; y <= last; ++y) convert_row(page, y);

@@ -5,7 +5,7 @@
 namespace screen::web {
 
 // Shows the changed rows, one canvas call per run of adjacent rows, and
-// clears their marks.
+// gives the page each text row whose characters changed; clears the marks.
 void show_changed_rows();
 
 }  // namespace screen::web

@@ -1,8 +1,9 @@
 // The browser's side of the web backend, linked into the module: the canvas,
 // the keyboard and the one button (a press anywhere on the canvas, a game
 // controller's A), focus and visibility, the game's sleeps as yields to the
-// browser, and the end of the game. The page hands the module its canvas as
-// Module.canvas, and what Alt+Enter does as Module.toggleFullScreen.
+// browser, the screen's words, and the end of the game. The page hands the
+// module its canvas as Module.canvas, what Alt+Enter does as
+// Module.toggleFullScreen and where the words go as Module.onText.
 mergeInto(LibraryManager.library, {
   $UPSWING: {
     // KeyboardEvent.code -> USB usage, the numbering the desktop's set-1 table
@@ -309,6 +310,18 @@ mergeInto(LibraryManager.library, {
     UPSWING.context.putImageData(UPSWING.picture, 0, 0, 0, first, 640, count);
     UPSWING.drawn = true;
     if (Module['onShown']) Module['onShown'](first, count);
+  },
+
+  // The page hears each text row whose characters changed, as a string of
+  // 80 (printable ASCII, every other cell a space): Module.onText(row, text).
+  upswing_put_text: function (row, cells) {
+    if (!Module['onText']) return;
+    var text = '';
+    for (var i = 0; i < 80; i++) {
+      var code = HEAPU8[cells + i];
+      text += code >= 32 && code < 127 ? String.fromCharCode(code) : ' ';
+    }
+    Module['onText'](row, text);
   },
 
   // Seconds since the epoch, as the page's monotonic clock sees it: its

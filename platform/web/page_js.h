@@ -13,6 +13,9 @@ int upswing_open_canvas();
 // Copies rows first..first+count-1 of the 640 x 480 RGBA picture at `rgba`
 // onto the canvas.
 void upswing_put_rows(const std::uint8_t* rgba, int first, int count);
+// Text row `row` (1..60) shows the 80 characters at `cells` (0: none known),
+// as the page's words for a screen reader.
+void upswing_put_text(int row, const char* cells);
 void upswing_hide_pointer();
 // The page's clock in seconds: monotonic, its origin differing between loads.
 double upswing_clock_seconds();

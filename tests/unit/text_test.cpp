@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bitset>
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "page_fixture.h"
@@ -165,6 +166,59 @@ TEST_F(TextTest, PlacingTheCursorCancelsAPendingWrap) {
   EXPECT_EQ(headless::text_at(3, 1, 1), "k");
   EXPECT_EQ(headless::text_at(4, 1, 1), " ");
   expect_cursor(3, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The characters the page knows on one text row, 0 shown as '.'.
+std::string known_text(int row) {
+  std::lock_guard<std::mutex> guard(screen::core::lock());
+  const auto& text = screen::core::page().text;
+  std::string out;
+  for (int c = 0; c < screen::TEXT_COLUMNS; ++c) {
+    const char code = text[static_cast<std::size_t>((row - 1) * screen::TEXT_COLUMNS + c)];
+    out += code == 0 ? '.' : code;
+  }
+  while (!out.empty() && out.back() == '.') out.pop_back();
+  return out;
+}
+
+std::bitset<screen::TEXT_ROWS> text_marks() {
+  std::lock_guard<std::mutex> guard(screen::core::lock());
+  std::bitset<screen::TEXT_ROWS> marks = screen::core::page().changed_text;
+  screen::core::page().changed_text.reset();
+  return marks;
+}
+
+// The page knows each printed cell's character while its pixels stay as
+// printed: a drawing that changes a pixel of the cell forgets it, one that
+// changes none (the same text again, black on a blank cell) keeps it; the
+// characters go up with the scroll, and clear_screen forgets them all. A row
+// is marked exactly when one of its characters changed.
+TEST_F(TextTest, KnowsTheCharactersItShows) {
+  text_marks();
+  screen::set_cursor(3, 5);
+  screen::print_text("AB C", false);
+  EXPECT_EQ(known_text(3), "....AB C");
+  EXPECT_EQ(text_marks().to_string().find('1'), screen::TEXT_ROWS - 3u) << "row 3 alone";
+  screen::set_cursor(3, 5);
+  screen::print_text("AB C", false);
+  screen::fill_rect(48, 16, 55, 23, 0);  // the blank cell of the space
+  EXPECT_TRUE(text_marks().none()) << "nothing changed";
+  screen::set_pixel(41, 18, 14);    // a pixel of the B
+  screen::line(0, 16, 33, 16, 15);  // the top pixel row of columns 1-5
+  EXPECT_EQ(known_text(3), "...... C");
+  EXPECT_TRUE(text_marks().test(2));
+  screen::set_cursor(60, 1);
+  screen::print_text("Z", true);  // the break below row 60 scrolls
+  EXPECT_EQ(known_text(2), "...... C");
+  EXPECT_EQ(known_text(59), "Z");
+  EXPECT_EQ(known_text(60), "");
+  EXPECT_TRUE(text_marks().all());
+  screen::clear_screen();
+  for (int row = 1; row <= screen::TEXT_ROWS; ++row) EXPECT_EQ(known_text(row), "") << row;
 }
 
 }  // namespace

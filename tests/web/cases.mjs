@@ -840,6 +840,58 @@ export const CASES = {
     await s.waitForState('ended');
   },
 
+  // What a screen reader is given, read from the accessibility tree through
+  // the DevTools protocol: the screen's words, each text with the live
+  // setting of its region. The title's three lines are announced (a live
+  // region), a stage's start is announced once, the status line is there
+  // but never live (it changes every frame), and the retry prompt's lines
+  // are announced as they appear. The words are out of sight, not gone
+  // (display: none would take them from the tree too).
+  async words(s) {
+    await s.open();
+    const cdp = await s.cdp();
+    await cdp.send('Accessibility.enable');
+    const texts = async () => {
+      const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+      const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+      const live = (n) => {
+        for (let at = n; at; at = byId.get(at.parentId)) {
+          const p = (at.properties || []).find((q) => q.name === 'live');
+          if (p) return p.value.value;
+        }
+        return 'off';
+      };
+      return nodes.filter((n) => !n.ignored && n.role && n.role.value === 'StaticText')
+        .map((n) => ({ text: n.name.value, live: live(n) }));
+    };
+    const said = async (what, wanted) => {
+      let seen = [];
+      for (let tries = 0; tries < 50; tries++) {
+        seen = await texts();
+        if (wanted.every(([text, live]) => seen.some((t) => (typeof text === 'string' ? t.text === text : text.test(t.text)) &&
+                                                          (live === 'off' ? t.live === 'off' : t.live !== 'off')))) return seen;
+        await sleep(100);
+      }
+      expect(false, `${what}: wanted ${wanted.map(([t, l]) => `${t} (${l})`).join(', ')}; the tree has ${JSON.stringify(seen)}`);
+      return seen;
+    };
+    await wholeTitle(s);
+    await said('the title', [['UPSWING', 'live'], ['press & hold [ SPACE ] key to charge JUMP power', 'live'],
+                             ['press [ SPACE ] to start', 'live']]);
+    const box = await s.page.evaluate(() => {
+      const words = document.getElementById('words');
+      const r = words.getBoundingClientRect();
+      return { width: r.width, height: r.height, display: getComputedStyle(words).display };
+    });
+    expect(box.width <= 1 && box.height <= 1 && box.display !== 'none', `the words are shown as ${JSON.stringify(box)}`);
+    await startGame(s);
+    const playing = await said('stage 1', [['STAGE 1', 'live'], [/^SCORE: \d+ HI-SCORE: 100 STAGE: 1$/, 'off']]);
+    expect(!playing.some((t) => t.text === 'UPSWING'), 'the title\'s words stayed after the stage was drawn');
+    await said('the retry prompt', [['press [ SPACE ] key to retry', 'live'], ['[ Esc ] key to quit', 'live'],
+                                    // the burst may have covered part of it: those cells say nothing
+                                    [/^SCORE: \d+ .*STAGE: 1$/, 'off']]);
+  },
+
   // A page whose screen cannot open: the runtime error report on the page
   // (an alert, within a small phone's width) and in the console, status 1.
   async report(s) {
