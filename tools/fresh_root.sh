@@ -35,7 +35,14 @@ unmount_all() {
   done
   mounted=()
 }
+server=""
 cleanup() {
+  # The page's server, when the run stops while it serves: this run's own
+  # child, by its PID.
+  if [[ -n $server ]] && kill -0 "$server" 2>/dev/null; then
+    kill "$server"
+    wait "$server" || true
+  fi
   unmount_all
   # Nothing may be mounted below the roots when they go: --one-file-system
   # keeps rm from ever walking into a mount that was missed.
@@ -192,6 +199,7 @@ done
 say "web first run: $(seconds "$start") (scripts/web.sh, to the page served)"
 kill "$server"
 wait "$server" || true
+server=""
 cat "$work/web.log" >>"$log"
 exists 'build-web/web/upswing.wasm'
 drop_root
