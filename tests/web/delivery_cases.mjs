@@ -153,7 +153,9 @@ export const DELIVERY_CASES = {
   },
 
 
-  // On a slow link (400 kbit/s, 400 ms round trips) the page shows, in its
+  // On a slow link (200 kbit/s, 400 ms round trips: slower than the phone's
+  // of the benchmark, so that the module's 50 KB take long enough to look
+  // at on a loaded machine) the page shows, in its
   // own panel's look, that it is loading and how many of the module's KB
   // have come, the bar filling as they stream; when the title comes the
   // panel is gone and the screen shows the game's picture alone.
@@ -161,7 +163,7 @@ export const DELIVERY_CASES = {
     await s.open({ beforeLoad: async (page, cdp) => {
       await cdp.send('Network.enable');
       await cdp.send('Network.emulateNetworkConditions', {
-        offline: false, latency: 400, downloadThroughput: 50000, uploadThroughput: 50000,
+        offline: false, latency: 400, downloadThroughput: 25000, uploadThroughput: 25000,
       });
     } });
     const progress = () => s.page.evaluate(() => {
