@@ -84,7 +84,28 @@ measure() {  # NAME BINARY: one program at a time, never two at once
   "$probe" session -d "$display" --trials "$trials" --idle-seconds "$idle" --xserver-pid "$xvfb_pid" \
     --log "$out/$name.log" -- "$bin" >"$out/$name.session" || true
 }
+# Cold: before each start the program's own file and every library it links
+# are dropped from the page cache (posix_fadvise DONTNEED drops the pages no
+# other process maps), so the start reads them from the disk again, as the
+# first start after installing it does. The floor's the same way.
+cold() {  # NAME BINARY
+  local name=$1 bin=$2 i
+  local files
+  mapfile -t files < <(echo "$bin"; ldd "$bin" | awk '$3 ~ /^\// { print $3 }')
+  echo "measuring $name: exec -> title, cold ($starts runs)" >&2
+  : >"$out/$name.cold"
+  for ((i = 0; i < starts; i++)); do
+    python3 -c 'import os, sys
+for path in sys.argv[1:]:
+    fd = os.open(path, os.O_RDONLY)
+    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    os.close(fd)' "${files[@]}"
+    "$probe" startup -d "$display" --runs 1 --log "$out/$name.log" -- "$bin" >>"$out/$name.cold" || true
+  done
+}
 measure upswing "$game"
+cold upswing "$game"
+cold floor "$build/bench/x11/floor_xlib"
 [[ -n $sdl_game ]] && measure sdl "$sdl_game"
 measure naive "$build/bench/x11/naive_baseline"
 measure floor "$build/bench/x11/floor_xlib"
@@ -114,6 +135,13 @@ fi
 get() {
   local v
   v=$(grep -m1 "^$3" "$out/$1.$2" 2>/dev/null | tr ' ' '\n' | sed -n "s/^$4=//p" | head -n1)
+  echo "${v:--}"
+}
+# cold_median PROGRAM: the median of its cold starts' exec -> title.
+cold_median() {
+  local v
+  v=$(tr ' ' '\n' <"$out/$1.cold" 2>/dev/null | sed -n 's/^title_median_ms=//p' | sort -n |
+    awk '{ v[NR] = $1 } END { if (NR) printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
   echo "${v:--}"
 }
 num() { [[ $1 =~ ^-?[0-9]+(\.[0-9]+)?$ ]]; }
@@ -212,10 +240,13 @@ if [[ -s $out/sdl.session ]]; then
   native() { printf '| %s | %s | %s | %s | %s | %s |\n' "$@"; }
   f_title=$(get floor startup startup title_median_ms) u_title=$(get upswing startup startup title_median_ms)
   native "exec -> title, median ms" "$u_title" "$(get sdl startup startup title_median_ms)" "$f_title" \
-    "<= 1.5 x floor" "$(le "$(ratio "$u_title" "$f_title")" 1.5)"
+    "<= 1.15 x floor ($(ratio "$u_title" "$f_title") x)" "$(le "$(ratio "$u_title" "$f_title")" 1.15)"
+  u_cold=$(cold_median upswing) f_cold=$(cold_median floor)
+  native "  cold (own files not in the page cache), median ms" "$u_cold" "-" "$f_cold" \
+    "measured ($(ratio "$u_cold" "$f_cold") x)" ""
   f_rss=$(rss floor title)
   native "RSS on the title, MB" "$(mb "$u_rt")" "$(mb "$(rss sdl title)")" "$(mb "$f_rss")" \
-    "<= 1.5 x floor" "$(le "$(ratio "$u_rt" "$f_rss")" 1.5)"
+    "<= 1.25 x floor ($(ratio "$u_rt" "$f_rss") x)" "$(le "$(ratio "$u_rt" "$f_rss")" 1.25)"
   f_key=$(get floor session "latency probe=row" median_ms) u_key=$(get upswing session "latency probe=row" median_ms)
   key_goal=$(if num "$f_key"; then awk -v f="$f_key" 'BEGIN { printf "%.2f", f + 0.5 }'; else echo -; fi)
   native "key -> picture, ground row, median ms" "$u_key" "$(get sdl session "latency probe=row" median_ms)" "$f_key" \
