@@ -31,3 +31,7 @@ endfunction()
 
 # Where the site is built: the folder a static host would serve.
 set(UPSWING_SITE_DIR ${CMAKE_BINARY_DIR}/web)
+# The zip of the site for game portals, beside it (packaging/web writes it,
+# the browser cases read it): set here, before either folder is read.
+set(UPSWING_WEB_BUNDLE ${CMAKE_BINARY_DIR}/upswing-${PROJECT_VERSION}-web.zip)
+find_program(UPSWING_ZIP zip REQUIRED)
