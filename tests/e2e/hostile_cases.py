@@ -79,7 +79,8 @@ def xauth_entry(secret):
 
 def case_refused(s):
     """A server that refuses the client: stderr holds the report and nothing
-    else (Xlib's own complaint included)."""
+    else (Xlib's own complaint included). With the server's cookie in its
+    XAUTHORITY the same program is let in."""
     cookie = os.path.join(s.tmp, "cookie")
     with open(cookie, "wb") as f:
         f.write(xauth_entry(os.urandom(16)))
@@ -90,6 +91,7 @@ def case_refused(s):
     code = game.wait(10)
     check(code is not None, "a refused client ends at once")
     check_report(s.args.source, code, game.stdout(), game.stderr(), "refused by the server")
+    shows_title_on_x(s, "let-in", dict(s.env, XAUTHORITY=cookie), "the server's cookie")
 
 
 def case_no_randr(s):

@@ -1,11 +1,12 @@
-// Connecting to the X server quietly, and the atoms in one round trip.
+// Connecting to the X server quietly and within a deadline, and the atoms
+// in one round trip.
 #include "linux/x11/connection.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -14,20 +15,24 @@
 #include <thread>
 
 #include "linux/display.h"
+#include "linux/x11/server_socket.h"
 
 namespace screen::native::x11 {
 namespace {
 
-// xcb_connect() waits without limit for the server's answer to the setup
-// it sends, and a server that took the connection and stays silent (a
-// stopped or frozen one) would hold the program for good. The socket it
-// makes takes the lowest free descriptor, as every new descriptor does, and
-// nothing else opens one meanwhile (the game thread waits for the screen):
-// once ANSWER_TIMEOUT has passed without an answer, this shuts that socket
-// down, which xcb reads as the server hanging up.
+// xcb waits without limit for the server's answer to the setup it sends, and
+// a server that took the connection and stays silent (a stopped or frozen
+// one) would hold the program for good. The socket is ours (server_socket.h),
+// and this shuts down a copy of its descriptor once `deadline` has passed
+// without an answer: xcb reads that as the server hanging up. The copy is
+// the watchdog's own, so xcb closing its descriptor meanwhile changes
+// nothing here.
 class Watchdog {
  public:
-  explicit Watchdog(int descriptor) : descriptor_(descriptor), thread_([this] { watch(); }) {}
+  Watchdog(int descriptor, std::chrono::steady_clock::time_point deadline)
+      : descriptor_(fcntl(descriptor, F_DUPFD_CLOEXEC, 0)),
+        deadline_(deadline),
+        thread_([this] { watch(); }) {}
   ~Watchdog() {
     {
       std::lock_guard<std::mutex> guard(mutex_);
@@ -35,6 +40,7 @@ class Watchdog {
     }
     woken_.notify_one();
     thread_.join();
+    if (descriptor_ >= 0) close(descriptor_);
   }
   Watchdog(const Watchdog&) = delete;
   Watchdog& operator=(const Watchdog&) = delete;
@@ -42,35 +48,39 @@ class Watchdog {
  private:
   void watch() {
     std::unique_lock<std::mutex> held(mutex_);
-    if (woken_.wait_for(held, ANSWER_TIMEOUT, [this] { return answered_; })) return;
-    struct stat status {};
-    if (fstat(descriptor_, &status) == 0 && S_ISSOCK(status.st_mode)) {
-      shutdown(descriptor_, SHUT_RDWR);
-    }
+    if (woken_.wait_until(held, deadline_, [this] { return answered_; })) return;
+    if (descriptor_ >= 0) shutdown(descriptor_, SHUT_RDWR);
   }
 
   const int descriptor_;
+  const std::chrono::steady_clock::time_point deadline_;
   std::mutex mutex_;
   std::condition_variable woken_;
   bool answered_ = false;
   std::thread thread_;  // last: it starts once the rest is made
 };
 
-// Connects with standard error on /dev/null (xcb says why a server refused
-// us there), nothing else writing there meanwhile, and the watchdog on the
-// socket's descriptor: the null device's, once it has been closed.
-xcb_connection_t* connect_quietly(int& screen) {
+// Connects to the server `display` names within ANSWER_TIMEOUT, with
+// standard error on /dev/null meanwhile (nothing else writes there: the game
+// thread waits for the screen to open).
+xcb_connection_t* connect_quietly(const char* display, int& screen) {
+  const auto deadline = std::chrono::steady_clock::now() + ANSWER_TIMEOUT;
+  const int fd = connect_server(display, deadline, screen);
+  if (fd < 0) return nullptr;
+  Authority authority(fd, display);
   const int saved = dup(STDERR_FILENO);
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
   if (null >= 0) close(null);
   xcb_connection_t* connection = nullptr;
   {
-    const Watchdog watchdog(null);
-    connection = xcb_connect(nullptr, &screen);
+    const Watchdog watchdog(fd, deadline);
+    connection = xcb_connect_to_fd(fd, authority.info());  // xcb owns fd from here
   }
-  if (saved >= 0 && null >= 0) dup2(saved, STDERR_FILENO);
-  if (saved >= 0) close(saved);
+  if (saved >= 0) {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
   return connection;
 }
 
@@ -98,7 +108,8 @@ std::unique_ptr<Connection> Connection::open() {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') return nullptr;
   int screen = 0;
-  xcb_connection_t* connection = connect_quietly(screen);
+  xcb_connection_t* connection = connect_quietly(display, screen);
+  if (connection == nullptr) return nullptr;
   if (xcb_connection_has_error(connection) != 0) {
     xcb_disconnect(connection);  // frees one that failed too
     return nullptr;
