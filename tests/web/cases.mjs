@@ -555,7 +555,13 @@ export const CASES = {
     await s.open();
     await title(s);
     await s.page.evaluate(() => navigator.serviceWorker.ready);
-    await s.page.waitForFunction(() => navigator.serviceWorker.controller !== null || location.reload());
+    // The worker is asked for after the title; one that has not taken this
+    // page over yet controls the next load of it.
+    if (!(await s.page.evaluate(() => navigator.serviceWorker.controller !== null))) {
+      await s.page.reload();
+      await title(s);
+    }
+    expect(await s.page.evaluate(() => navigator.serviceWorker.controller !== null), 'no worker controls the page');
     const caches = await s.page.evaluate(() => caches.keys());
     expect(caches.length === 1 && /^upswing-[0-9a-f]{16}$/.test(caches[0]), `caches: ${caches}`);
     await s.context.setOffline(true);

@@ -276,10 +276,14 @@ export const DELIVERY_CASES = {
     const other = fs.readFileSync(options['other-wasm']);
     const rows = [['another module than index.html names', false], ['a module the glue does not fit', true]];
     s.expectedConsole.push(/the page's files do not match/);
-    await s.open();
+    // The routes stand for the host's files; a worker that took the page
+    // over after the title would serve its kept copy past them.
+    const view = { serviceWorkers: 'block' };
+    s.expectedConsole.push(/Service Worker registration blocked by Playwright/);
+    await s.open(view);
     await title(s);
     for (const [what, named] of rows) {
-      await s.visit();
+      await s.visit(view);
       await s.page.route('**/upswing.wasm*', (route) => route.fulfill({ body: other, contentType: 'application/wasm' }));
       if (named) {
         await s.page.route(/\/(index\.html)?$/, async (route) => {

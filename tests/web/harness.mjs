@@ -185,12 +185,14 @@ export class Session {
 
   // The page loaded afresh in a new context (nothing kept from the last):
   // a viewport of CSS px at a device-pixel ratio, with touch or without, as
-  // a phone's browser or a desktop's.
+  // a phone's browser or a desktop's; `serviceWorkers: 'block'` for a case
+  // whose files must come from the network, past the offline worker.
   async visit({ viewport = { width: 800, height: 600 }, deviceScaleFactor = 1, hasTouch = false,
-                isMobile = false } = {}) {
+                isMobile = false, serviceWorkers = 'allow' } = {}) {
     if (this.context) await this.context.close().catch(() => {});
     this.session = null;
-    this.context = await this.browser.newContext({ viewport, deviceScaleFactor, hasTouch, isMobile });
+    this.context = await this.browser.newContext({ viewport, deviceScaleFactor, hasTouch, isMobile,
+                                                   serviceWorkers });
     this.page = await this.context.newPage();
     this.page.on('console', (message) => {
       if (message.type() !== 'error' && message.type() !== 'warning') return;
