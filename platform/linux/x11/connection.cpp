@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "linux/display.h"
@@ -30,16 +31,21 @@ namespace {
 class Watchdog {
  public:
   Watchdog(int descriptor, std::chrono::steady_clock::time_point deadline)
-      : descriptor_(fcntl(descriptor, F_DUPFD_CLOEXEC, 0)),
-        deadline_(deadline),
-        thread_([this] { watch(); }) {}
+      : descriptor_(fcntl(descriptor, F_DUPFD_CLOEXEC, 0)), deadline_(deadline) {
+    // Where no thread can be had (a tight limit on processes or memory) the
+    // wait goes unbounded, as xcb's own does, rather than the start failing.
+    try {
+      thread_ = std::thread([this] { watch(); });
+    } catch (const std::system_error&) {
+    }
+  }
   ~Watchdog() {
     {
       std::lock_guard<std::mutex> guard(mutex_);
       answered_ = true;
     }
     woken_.notify_one();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     if (descriptor_ >= 0) close(descriptor_);
   }
   Watchdog(const Watchdog&) = delete;
@@ -57,7 +63,7 @@ class Watchdog {
   std::mutex mutex_;
   std::condition_variable woken_;
   bool answered_ = false;
-  std::thread thread_;  // last: it starts once the rest is made
+  std::thread thread_;
 };
 
 // Connects to the server `display` names within ANSWER_TIMEOUT, with
