@@ -1,6 +1,7 @@
 // Measures the web build in headless chromium, served from 127.0.0.1, and
 // prints each figure beside its goal: the renderer's CPU while the page idles
 // at the title and at the retry prompt (beside an earlier build's, --before),
+// and at the title with a game controller connected (no goal),
 // the frame period during a stage, key event -> changed canvas, navigation
 // -> title, the module's sizes, and on a slow link (400 kbit/s, 400 ms round
 // trips) the first visit and the return visit, bytes and time to the title,
@@ -94,6 +95,30 @@ async function idleCpu(site) {
   const retry = await cpuOver(session, IDLE_SECONDS);
   await session.close();
   return { title, retryFirst, retry };
+}
+
+// The title left alone with a game controller connected (a stub of
+// navigator.getGamepads() with one standard pad, its buttons up): the page
+// then looks at the pads every 16 ms, since a button sends no event.
+function padStub() {
+  const pad = { index: 0, id: 'bench pad', connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+  Object.defineProperty(navigator, 'getGamepads', { value: () => [pad, null, null, null] });
+  window.addEventListener('load', () => {
+    const event = new Event('gamepadconnected');
+    Object.defineProperty(event, 'gamepad', { value: pad });
+    window.dispatchEvent(event);
+  });
+}
+
+async function idleWithPad(site) {
+  const session = new Session({ ...options, site });
+  await session.open({ hooks: { script: padStub } });
+  await session.waitForText(28, 38, 'UPSWING');
+  await new Promise((resolve) => setTimeout(resolve, 8000));
+  const title = await cpuOver(session, IDLE_SECONDS);
+  await session.close();
+  return title;
 }
 
 // Navigation start to the title on the canvas, each load in a new context
@@ -255,6 +280,7 @@ for (const [which, site] of pages) {
   report(`renderer CPU at the title${which} (${IDLE_SECONDS} s)`, percent(idle.title), goal('<= 2 % of a core'), mark(idle.title <= 2));
   report(`renderer CPU at the retry prompt${which}, 2-12 s`, percent(idle.retryFirst), '', true);
   report(`renderer CPU at the retry prompt${which}, 22-32 s`, percent(idle.retry), goal('<= 2 % of a core'), mark(idle.retry <= 2));
+  if (!which) report(`renderer CPU at the title, a controller connected (${IDLE_SECONDS} s)`, percent(await idleWithPad(site)), '', true);
   const frame = await framePeriod(site);
   report(`frame period${which}, mean (${frame.n} frames)`, ms(frame.mean), goal('<= 20.4 ms'), mark(frame.mean <= 20.4));
   report(`frame period${which}, p99`, ms(frame.p99), goal('<= 25 ms'), mark(frame.p99 <= 25));
