@@ -126,6 +126,11 @@ class Keyboard {
   // True when `source` did not hold the key already: a new press, not a
   // repeat (a backend queues a button's character only then).
   bool press(int scan_code, Source source);
+  // A button that stands for a key (a controller's A or the mouse's left
+  // button for Space, a controller's Back for Esc): press() by `source`, and
+  // on a new press the key's character (" " or Esc) queued, unless `typing`
+  // is false.
+  void press_button(int scan_code, Source source, bool typing = true);
   // Lets go of the source's hold; the key is released when none is left. A
   // source that holds nothing changes nothing.
   void release(int scan_code, Source source);

@@ -28,6 +28,10 @@ bool Keyboard::press(int scan_code, Source source) {
   return !aside;
 }
 
+void Keyboard::press_button(int scan_code, Source source, bool typing) {
+  if (press(scan_code, source) && typing) push(scan_code == SCAN_SPACE ? " " : "\x1b");
+}
+
 void Keyboard::release(int scan_code, Source source) {
   let_go_if([&](const Hold& hold) { return hold.scan_code == scan_code && hold.source == source; });
 }

@@ -15,9 +15,7 @@ const core::Source MOUSE = core::pointer(0);
 // As the key itself: held, and its character queued once per press.
 void went_down(int scan_code, core::Source source) {
   std::lock_guard<std::mutex> guard(core::lock());
-  if (core::keyboard().press(scan_code, source)) {
-    core::keyboard().push(scan_code == SCAN_SPACE ? " " : "\x1b");
-  }
+  core::keyboard().press_button(scan_code, source);
 }
 
 void went_up(int scan_code, core::Source source) {

@@ -42,7 +42,7 @@ EMSCRIPTEN_KEEPALIVE void web_key_up(int usage) {
 EMSCRIPTEN_KEEPALIVE void web_pointer_down(int pointer_id) {
   using namespace screen;
   std::lock_guard<std::mutex> guard(core::lock());
-  if (core::keyboard().press(SCAN_SPACE, core::pointer(pointer_id))) core::keyboard().push(" ");
+  core::keyboard().press_button(SCAN_SPACE, core::pointer(pointer_id));
 }
 
 EMSCRIPTEN_KEEPALIVE void web_pointer_up(int pointer_id) {
@@ -60,8 +60,8 @@ EMSCRIPTEN_KEEPALIVE void web_pad_button(int pad, int scan_code, int down, int t
   std::lock_guard<std::mutex> guard(core::lock());
   if (!down) {
     core::keyboard().release(scan_code, core::controller(pad));
-  } else if (core::keyboard().press(scan_code, core::controller(pad)) && typing != 0) {
-    core::keyboard().push(scan_code == SCAN_SPACE ? " " : "\x1b");
+  } else {
+    core::keyboard().press_button(scan_code, core::controller(pad), typing != 0);
   }
 }
 

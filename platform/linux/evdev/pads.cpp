@@ -146,8 +146,8 @@ void Pads::button(int id, unsigned code, int value) {
   std::lock_guard<std::mutex> guard(core::lock());
   if (value == 0) {
     core::keyboard().release(scan_code, core::controller(id));
-  } else if (core::keyboard().press(scan_code, core::controller(id))) {
-    core::keyboard().push(scan_code == SCAN_SPACE ? " " : "\x1b");
+  } else {
+    core::keyboard().press_button(scan_code, core::controller(id));
   }
 }
 
