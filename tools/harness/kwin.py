@@ -17,7 +17,7 @@ permitted"); the harness runs a copy of it, which carries none.
 import os
 import shutil
 
-from .checks import check, wait_until
+from .checks import check
 from .weston import XWindowOutput
 
 
@@ -28,34 +28,16 @@ class KWin(XWindowOutput):
     def __init__(self, desktop, scale=1, size=(1280, 1024), name="kwin"):
         binary = shutil.which("kwin_wayland")
         check(binary is not None, "kwin_wayland is installed (scripts/packages/test.txt)")
-        self.desktop, self.scale, self.size = desktop, scale, size
-        self.tmp = desktop.tmp  # where a failed look saves the output
+        self.scale, self.size = scale, size
+        socket = self._runtime(desktop, name)
         copy = os.path.join(desktop.tmp, "kwin_wayland")
         shutil.copyfile(binary, copy)  # the bytes alone: no capability comes along
         os.chmod(copy, 0o755)
-        self.runtime = os.path.join(desktop.tmp, name + "-runtime")
-        os.mkdir(self.runtime, 0o700)
-        socket = "wayland-" + name
         env = dict(desktop.env, XDG_RUNTIME_DIR=self.runtime, KWIN_COMPOSE="Q")
         self.process = desktop.spawn(name, [
             copy, "--x11-display", desktop.display, "--socket", socket, "--scale", str(scale),
             "--width", str(size[0]), "--height", str(size[1]), "--no-lockscreen"], env=env)
-        self.env = {k: v for k, v in desktop.env.items() if k != "DISPLAY"}
-        self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=socket)
         caption = f"KDE Wayland Compositor ({socket}) - Press right control key to grab input"
-
-        def output():
-            check(self.process.alive(), "KWin is running (%r)" % self.process.stderr()[-1500:])
-            if not os.path.exists(os.path.join(self.runtime, socket)):
-                return None
-            windows = desktop.x.find_windows(name=caption)
-            geometry = windows and desktop.x.geometry(windows[0])
-            return geometry and geometry[4] and (windows[0], geometry)
-
-        self.window, geometry = wait_until(output, 30, 0.05, "KWin's output window")
+        geometry = self._wait_output("KWin", 30, name=caption)
         self.width, self.height = geometry[2], geometry[3]  # device pixels
-        check(desktop.screen[0] > self.width, "the X screen is wider than KWin's output")
-        # The pointer into the output from the strip beside it: with no window
-        # manager the keys go to the X window under the pointer.
-        desktop.x.motion(self.width + 1, 0)
-        desktop.x.motion(self.width // 2, self.height - 1)
+        self._pointer_in()

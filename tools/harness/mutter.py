@@ -13,7 +13,7 @@ window on that X server, read back through it, in device pixels.
 import os
 import shutil
 
-from .checks import check, wait_until
+from .checks import check
 from .weston import XWindowOutput
 
 
@@ -25,32 +25,14 @@ class Mutter(XWindowOutput):
     def __init__(self, desktop, scale=1, size=(1400, 1100), name="mutter"):
         for tool in ("mutter", "dbus-run-session"):
             check(shutil.which(tool), f"{tool} is installed (scripts/packages/test.txt)")
-        self.desktop, self.scale = desktop, scale
-        self.tmp = desktop.tmp  # where a failed look saves the output
-        self.runtime = os.path.join(desktop.tmp, name + "-runtime")
-        os.mkdir(self.runtime, 0o700)
-        socket = "wayland-" + name
+        self.scale = scale
+        socket = self._runtime(desktop, name)
         env = dict(desktop.env, XDG_RUNTIME_DIR=self.runtime,
                    MUTTER_DEBUG_DUMMY_MODE_SPECS="%dx%d" % tuple(size),
                    MUTTER_DEBUG_DUMMY_MONITOR_SCALES=str(scale))
         self.process = desktop.spawn(name, [
             "dbus-run-session", "--", "mutter", "--nested", "--wayland", "--no-x11",
             "--wayland-display", socket], env=env)
-        self.env = {k: v for k, v in desktop.env.items() if k != "DISPLAY"}
-        self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=socket)
-
-        def output():
-            check(self.process.alive(), "mutter is running (%r)" % self.process.stderr()[-1500:])
-            if not os.path.exists(os.path.join(self.runtime, socket)):
-                return None
-            windows = desktop.x.find_windows(name="mutter", depth=1)
-            geometry = windows and desktop.x.geometry(windows[0])
-            return geometry and geometry[4] and (windows[0], geometry)
-
-        self.window, geometry = wait_until(output, 30, 0.05, "mutter's window")
+        geometry = self._wait_output("mutter", 30, name="mutter", depth=1)
         self.width, self.height = geometry[2], geometry[3]  # device pixels
-        check(desktop.screen[0] > self.width, "the X screen is wider than mutter's window")
-        # The pointer into the output from the strip beside it: with no window
-        # manager the keys go to the X window under the pointer.
-        desktop.x.motion(self.width + 1, 0)
-        desktop.x.motion(self.width // 2, self.height - 1)
+        self._pointer_in()

@@ -109,6 +109,44 @@ class XWindowOutput(Output):
         check(pic is not None, "the compositor's output can be read")
         return pic
 
+    def _runtime(self, desktop, name):
+        """A runtime folder of the compositor's own and the name of its
+        socket there; self.env is what its clients get (no DISPLAY: a client
+        that fell back to X11 would not pass for one on Wayland)."""
+        self.desktop = desktop
+        self.tmp = desktop.tmp  # where a failed look saves the output
+        self.runtime = os.path.join(desktop.tmp, name + "-runtime")
+        os.mkdir(self.runtime, 0o700)
+        socket = "wayland-" + name
+        self.env = {k: v for k, v in desktop.env.items() if k != "DISPLAY"}
+        self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=socket)
+        return socket
+
+    def _wait_output(self, what, timeout, viewable=True, **find):
+        """Waits for the compositor's socket and then its output window on the
+        X server (find_windows(**find), the first; viewable: mapped, with its
+        geometry's last field set); sets self.window, returns its geometry."""
+        socket = os.path.join(self.runtime, self.env["WAYLAND_DISPLAY"])
+
+        def output():
+            check(self.process.alive(), "%s is running (%r)" % (what, self.process.stderr()[-1500:]))
+            if not os.path.exists(socket):
+                return None
+            windows = self.desktop.x.find_windows(**find)
+            geometry = windows and self.desktop.x.geometry(windows[0])
+            return geometry and (geometry[4] or not viewable) and (windows[0], geometry)
+
+        self.window, geometry = wait_until(output, timeout, 0.05, what + "'s output window")
+        return geometry
+
+    def _pointer_in(self):
+        """The pointer into the output from the strip beside it (the X screen
+        is to be wider than the output): with no window manager the keys go
+        to the X window under the pointer."""
+        check(self.desktop.screen[0] > self.width, "the X screen is wider than the output")
+        self.desktop.x.motion(self.width + 1, 0)
+        self.desktop.x.motion(self.width // 2, self.height - 1)
+
 
 class Weston(XWindowOutput):
     """weston on desktop's X server; env is what its clients get (no
@@ -118,30 +156,17 @@ class Weston(XWindowOutput):
     def __init__(self, desktop, scale=1, size=(1280, 1024), name="weston"):
         weston = shutil.which("weston")
         check(weston is not None, "weston is installed (scripts/packages/test.txt)")
-        self.desktop, self.scale, self.size = desktop, scale, size
-        self.tmp = desktop.tmp  # where a failed look saves the output
-        self.runtime = os.path.join(desktop.tmp, name + "-runtime")
-        os.mkdir(self.runtime, 0o700)
+        self.scale, self.size = scale, size
+        socket = self._runtime(desktop, name)
         ini = os.path.join(desktop.tmp, name + ".ini")
         with open(ini, "w") as f:
             r, g, b = BACKGROUND
             f.write(_INI.format(r=r, g=g, b=b))
-        socket = "wayland-" + name
         self.process = desktop.spawn(name, [
             weston, "--backend=x11-backend.so", "--use-pixman", "--socket=" + socket,
             "--width=%d" % size[0], "--height=%d" % size[1], "--scale=%d" % scale,
             "--output-count=1", "--config=" + ini], env=dict(desktop.env, XDG_RUNTIME_DIR=self.runtime))
-        self.env = {k: v for k, v in desktop.env.items() if k != "DISPLAY"}
-        self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=socket)
-
-        def output():
-            check(self.process.alive(), "weston is running (%r)" % self.process.stderr()[-1500:])
-            if not os.path.exists(os.path.join(self.runtime, socket)):
-                return None
-            windows = desktop.x.find_windows(name="Weston Compositor - screen0")
-            return windows and desktop.x.geometry(windows[0]) and windows[0]
-
-        self.window = wait_until(output, 20, 0.05, "weston's output window")
+        self._wait_output("weston", 20, viewable=False, name="Weston Compositor - screen0")
         self.width, self.height = size[0] * scale, size[1] * scale  # device pixels
         # weston follows the pointer from its entering the output window:
         # bring it in from the strip of screen to the right of the output
