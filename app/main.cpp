@@ -11,5 +11,5 @@ int main(int argc, char** argv) {
   if (const auto answered = answer_command_line(argc, argv)) return *answered;
   register_identity();
   screen::register_program_name(argc > 0 ? argv[0] : nullptr);
-  return screen::run_platform(GAME_MAIN);
+  return screen::run_platform(game::run_program);
 }

@@ -1,35 +1,37 @@
 // The program's flow: start-up and title, the loop of games, the high-score
-// notice, the retry prompt and the ending. Stages are drawn by BUILD_STAGE
-// and played by RUN_STAGE; all text goes through PRINT_CENTER/PRINT_STATUS.
+// notice, the retry prompt and the ending. Stages are drawn by build_stage()
+// and played by run_stage(); all text goes through print_centred() and
+// print_status().
 #include <string>
 
 #include "game_state.h"
 #include "platform/screen.h"
 
+namespace game {
 namespace {
 
 constexpr std::int32_t FIRST_HI_SCORE = 100;  // set once the title is up
 constexpr int NORMAL_END = 0;                 // exit status of every normal ending
 
-using game::is_true;
-
 // The steps of the program, below in the order it takes them.
 void draw_title();
-void title_wait();
-void play_game();
-void check_high_score();
-void retry_prompt();
+void title_wait(State& state);
+void play_game(State& state);
+void check_high_score(State& state);
+void retry_prompt(State& state);
 void ending();
 
 }  // namespace
 
 // Every normal path ends with status 0. A screen that cannot be opened ends
-// the program with the runtime error report, which names this call's line.
-int GAME_MAIN() {
+// the program with the runtime error report.
+int play(State& state) {
   screen::seed_random(screen::clock_seconds());
 
-  // The only call that can fail. Its report names the line the game has
-  // always given this call, whatever this file's layout.
+  // The only call that can fail. Its report is a fixed text, "at line 32 of
+  // game_flow::()", which the manual page quotes and a player may quote back
+  // to us: the line is a number given here, not where the call happens to
+  // stand in this file, so editing the file leaves the report as it is.
   constexpr int OPEN_SCREEN_LINE = 32;
   if (!screen::open_screen()) {
     return screen::runtime_error(screen::ERROR_ILLEGAL_FUNCTION_CALL, OPEN_SCREEN_LINE,
@@ -37,19 +39,19 @@ int GAME_MAIN() {
   }
   screen::hide_pointer();
   draw_title();
-  GAME.HI_SCORE = FIRST_HI_SCORE;
+  state.hi_score = FIRST_HI_SCORE;
 
-  title_wait();
-  if (is_true(GAME.QUIT)) return NORMAL_END;
+  title_wait(state);
+  if (state.quit) return NORMAL_END;
 
   do {
-    play_game();
-    check_high_score();
-    if (is_true(GAME.CRASHED)) retry_prompt();
-  } while (!is_true(GAME.ALL_CLEAR) && !is_true(GAME.QUIT));
+    play_game(state);
+    check_high_score(state);
+    if (state.crashed) retry_prompt(state);
+  } while (!state.all_clear && !state.quit);
 
   // Esc seen in the frame that clears stage 10 skips the ending too.
-  if (!is_true(GAME.QUIT) && is_true(GAME.ALL_CLEAR)) ending();
+  if (!state.quit && state.all_clear) ending();
   return NORMAL_END;
 }
 
@@ -69,63 +71,61 @@ constexpr int ENDING_PAUSE_MS = 1000;
 constexpr int ENDING_POLL_MS = 25;  // the final key wait
 constexpr char ESC_KEY[] = "\x1b";
 
-using game::held;
-
 void wait_for_space_release() {
   while (held(screen::SCAN_SPACE)) screen::sleep_ms(KEY_POLL_MS);
 }
 
 void draw_title() {
-  PRINT_CENTER(TITLE_ROW, "UPSWING", screen::FALSE);
-  PRINT_CENTER(HELP_ROW, "press & hold [ SPACE ] key to charge JUMP power", screen::FALSE);
-  PRINT_CENTER(START_ROW, "press [ SPACE ] to start", screen::TRUE);
+  print_centred(TITLE_ROW, "UPSWING", false);
+  print_centred(HELP_ROW, "press & hold [ SPACE ] key to charge JUMP power", false);
+  print_centred(START_ROW, "press [ SPACE ] to start", true);
 }
 
 // Space held leaves; of the typed keys only Esc matters, one taken per poll
 // (the close button's key and the spaces a held Space queues are ignored).
-void title_wait() {
+void title_wait(State& state) {
   for (;;) {
-    if (held(screen::SCAN_SPACE) || is_true(GAME.QUIT)) break;
-    GAME.QUIT = screen::take_key() == ESC_KEY ? screen::TRUE : screen::FALSE;
+    if (held(screen::SCAN_SPACE) || state.quit) break;
+    state.quit = screen::take_key() == ESC_KEY;
     screen::sleep_ms(KEY_POLL_MS);
   }
   wait_for_space_release();
 }
 
 // Stages one after another until a crash, Esc or the tenth stage cleared.
-void play_game() {
-  GAME.ALL_CLEAR = screen::FALSE;
-  GAME.STAGE = FIRST_STAGE;
-  GAME.SCORE = 0;
-  GAME.CRASHED = screen::FALSE;
+void play_game(State& state) {
+  state.all_clear = false;
+  state.stage = FIRST_STAGE;
+  state.score = 0;
+  state.crashed = false;
   do {
-    BUILD_STAGE();
-    RUN_STAGE();
-  } while (!is_true(GAME.CRASHED) && !is_true(GAME.QUIT) && !is_true(GAME.ALL_CLEAR));
+    build_stage(state);
+    run_stage(state);
+  } while (!state.crashed && !state.quit && !state.all_clear);
 }
 
 // An equal score counts as a new high score; Esc skips the notice.
-void check_high_score() {
-  if (is_true(GAME.QUIT) || GAME.SCORE < GAME.HI_SCORE) return;
-  GAME.HI_SCORE = GAME.SCORE;
-  PRINT_CENTER(HI_SCORE_ROW, "HI-SCORE ! !", screen::TRUE);
-  PRINT_STATUS(GAME.SCORE, GAME.HI_SCORE, GAME.STAGE);
+void check_high_score(State& state) {
+  if (state.quit || state.score < state.hi_score) return;
+  state.hi_score = state.score;
+  print_centred(HI_SCORE_ROW, "HI-SCORE ! !", true);
+  print_status(state.score, state.hi_score, state.stage);
 }
 
 // Reads Esc afresh, so Esc held in the crash frame can still lead to a retry.
-void retry_prompt() {
-  PRINT_CENTER(RETRY_ROW, "press [ SPACE ] key to retry", screen::TRUE);
-  PRINT_CENTER(QUIT_ROW, "[ Esc ] key to quit", screen::TRUE);
+void retry_prompt(State& state) {
+  print_centred(RETRY_ROW, "press [ SPACE ] key to retry", true);
+  print_centred(QUIT_ROW, "[ Esc ] key to quit", true);
   do {
-    GAME.QUIT = held(screen::SCAN_ESC) ? screen::TRUE : screen::FALSE;
+    state.quit = held(screen::SCAN_ESC);
     screen::sleep_ms(KEY_POLL_MS);
-  } while (!held(screen::SCAN_SPACE) && !is_true(GAME.QUIT));
+  } while (!held(screen::SCAN_SPACE) && !state.quit);
   wait_for_space_release();
 }
 
 // Keys typed during play or the pause are thrown away; a later one ends it.
 void ending() {
-  PRINT_CENTER(ALL_CLEAR_ROW, "ALL STAGE CLEAR", screen::TRUE);
+  print_centred(ALL_CLEAR_ROW, "ALL STAGE CLEAR", true);
   screen::sleep_ms(ENDING_PAUSE_MS);
   while (!screen::take_key().empty()) {
   }
@@ -133,3 +133,4 @@ void ending() {
 }
 
 }  // namespace
+}  // namespace game

@@ -1,4 +1,11 @@
-// The one GAME_STATE of the program's run, all fields 0 until the game sets them.
+// The program's run on a state of its own, all fields 0 until the game sets them.
 #include "game_state.h"
 
-GAME_STATE GAME;
+namespace game {
+
+int run_program() {
+  State state;
+  return play(state);
+}
+
+}  // namespace game

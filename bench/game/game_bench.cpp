@@ -19,6 +19,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+game::State state;  // the game being played, read once it ends
+
 struct Game {
   double wall_ms;
   bool cleared;
@@ -27,14 +29,14 @@ struct Game {
 
 Game play(double seed_clock, const player::Options& options) {
   headless::reset(seed_clock);
-  GAME = GAME_STATE{};
+  state = game::State{};
   player::Player player(options);
   headless::set_player([&](int ms) { player.look_and_act(ms); });
   const auto start = Clock::now();
-  screen::run_platform(GAME_MAIN);
+  screen::run_platform([] { return game::play(state); });
   const std::chrono::duration<double, std::milli> took = Clock::now() - start;
   headless::set_player(nullptr);
-  return {took.count(), GAME.ALL_CLEAR != 0 && GAME.SCORE == 3210, player.record()};
+  return {took.count(), state.all_clear && state.score == 3210, player.record()};
 }
 
 double percentile(std::vector<double> v, double p) {

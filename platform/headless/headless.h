@@ -1,5 +1,5 @@
 // Test rig: the headless backend's controls. Link `upswing_platform_headless`
-// instead of the SDL backend and the game runs with no window, on a virtual
+// instead of a desktop backend and the game runs with no window, on a virtual
 // clock: sleep_ms() advances time by exactly the milliseconds asked, then
 // hands control to the test's player, which can press keys and look at the
 // page before the game goes on. Whole games run in milliseconds.

@@ -14,13 +14,14 @@ constexpr int SPACE = screen::SCAN_SPACE;
 // Holds Space at the frame that leaves the ball at `at_x` on the ground and
 // lets go after `passes` charge pauses.
 struct Jump {
+  const game::State& state;
   int at_x;
   int passes;
   int pauses = 0;
   enum { WAITING, CHARGING, DONE } phase = WAITING;
 
   void operator()(int) {
-    if (phase == WAITING && GAME.BALL_X == at_x && GAME.JUMPING == 0) {
+    if (phase == WAITING && state.ball_x == at_x && !state.jumping) {
       headless::hold(SPACE);
       phase = CHARGING;
     } else if (phase == CHARGING && ++pauses == passes) {
@@ -38,16 +39,16 @@ class BallRun : public GameRig {
     open_screen();
     screen::clear_screen();
     screen::set_pixel(0, 469, 14);
-    GAME.STAGE = 1;
-    GAME.HI_SCORE = 100;
-    GAME.BALL_X = 0;
-    GAME.BALL_Y = 469;
+    state.stage = 1;
+    state.hi_score = 100;
+    state.ball_x = 0;
+    state.ball_y = 469;
   }
 
   // The frame that left the ball at x, as an index into frames.
-  static std::size_t frame_at(const std::vector<GAME_STATE>& frames, int x) {
+  static std::size_t frame_at(const std::vector<game::State>& frames, int x) {
     for (std::size_t i = 0; i < frames.size(); ++i) {
-      if (frames[i].BALL_X == x) return i;
+      if (frames[i].ball_x == x) return i;
     }
     ADD_FAILURE() << "no frame reached x = " << x;
     return 0;
@@ -69,13 +70,13 @@ TEST_P(JumpTable, ChargeSetsAirtimeHeightAndReach) {
   constexpr int TAKE_OFF = 200;
   const int n = std::min(shape.passes, 21);
   empty_field();
-  set_player(Jump{TAKE_OFF, shape.passes});
-  RUN_STAGE();
+  set_player(Jump{state, TAKE_OFF, shape.passes});
+  game::run_stage(state);
 
   // The charge: one 20 ms pause per pass, VY down by 2 each time, to -42.
   std::vector<int> charge_vy;
   for (const auto& s : sleeps_) {
-    if (s.state.BALL_X == TAKE_OFF && s.state.JUMPING) charge_vy.push_back(s.state.VY);
+    if (s.state.ball_x == TAKE_OFF && s.state.jumping) charge_vy.push_back(s.state.vy);
   }
   ASSERT_EQ(charge_vy.size(), static_cast<std::size_t>(shape.passes));
   for (int pass = 1; pass <= shape.passes; ++pass) {
@@ -86,22 +87,22 @@ TEST_P(JumpTable, ChargeSetsAirtimeHeightAndReach) {
   const std::size_t start = frame_at(frames, TAKE_OFF);
   int airtime = 0, highest = 469;
   for (int k = 1; start + static_cast<std::size_t>(k) < frames.size(); ++k) {
-    const GAME_STATE& f = frames[start + static_cast<std::size_t>(k)];
+    const game::State& f = frames[start + static_cast<std::size_t>(k)];
     SCOPED_TRACE("airborne frame " + std::to_string(k));
-    EXPECT_EQ(f.BALL_X, TAKE_OFF + 2 * k);
-    highest = std::min(highest, f.BALL_Y);
-    EXPECT_EQ(headless::pixel(f.BALL_X, f.BALL_Y), 14) << "the trail reaches the ball";
-    if (!f.JUMPING) {
+    EXPECT_EQ(f.ball_x, TAKE_OFF + 2 * k);
+    highest = std::min(highest, f.ball_y);
+    EXPECT_EQ(headless::pixel(f.ball_x, f.ball_y), 14) << "the trail reaches the ball";
+    if (!f.jumping) {
       airtime = k;
-      EXPECT_EQ(f.BALL_Y, 469);
+      EXPECT_EQ(f.ball_y, 469);
       break;
     }
-    EXPECT_EQ(f.BALL_Y, 469 + k * (k - 1 - 2 * n));
+    EXPECT_EQ(f.ball_y, 469 + k * (k - 1 - 2 * n));
   }
   EXPECT_EQ(airtime, shape.airtime);
   EXPECT_EQ(highest, shape.highest_row);
   EXPECT_EQ(2 * airtime, shape.reach);
-  EXPECT_EQ(GAME.SCORE, 321) << "charging scores nothing";
+  EXPECT_EQ(state.score, 321) << "charging scores nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,7 +117,7 @@ TEST_F(BallRun, ChargingFreezesTheWorld) {
   empty_field();
   std::vector<std::uint8_t> before;
   double pressed_at = 0;
-  Jump jump{AT, PASSES};
+  Jump jump{state, AT, PASSES};
   set_player([&](int ms) {
     const auto phase = jump.phase;
     jump(ms);
@@ -132,54 +133,54 @@ TEST_F(BallRun, ChargingFreezesTheWorld) {
       unchanged.pixels = before;
       EXPECT_TRUE(same_page(snapshot(), unchanged));
     }
-    EXPECT_EQ(GAME.BALL_X, AT);
-    EXPECT_EQ(GAME.BALL_Y, 469);
-    EXPECT_EQ(GAME.SCORE, AT / 2);
-    EXPECT_EQ(GAME.VY, -2 * std::min(pass, 21));
+    EXPECT_EQ(state.ball_x, AT);
+    EXPECT_EQ(state.ball_y, 469);
+    EXPECT_EQ(state.score, AT / 2);
+    EXPECT_EQ(state.vy, -2 * std::min(pass, 21));
     EXPECT_NEAR(headless::now() - pressed_at, 0.020 * pass, 1e-9);
   });
-  RUN_STAGE();
+  game::run_stage(state);
   EXPECT_EQ(jump.pauses, PASSES);
 }
 
 TEST_F(BallRun, APressLetGoBetweenTwoPollsIsMissed) {
   empty_field();
-  set_player([](int) {
-    if (GAME.BALL_X == 300) {
+  set_player([&](int) {
+    if (state.ball_x == 300) {
       headless::hold(SPACE);
       headless::release(SPACE);
     }
   });
-  RUN_STAGE();
+  game::run_stage(state);
   EXPECT_EQ(sleeps_.size(), 321u) << "no charge pause";
-  for (const auto& f : frames()) EXPECT_EQ(f.BALL_Y, 469);
+  for (const auto& f : frames()) EXPECT_EQ(f.ball_y, 469);
 }
 
 TEST_F(BallRun, SpaceInTheAirWaitsForTheLandingThenChargesAtOnce) {
   constexpr int TAKE_OFF = 200, PASSES = 5, AIRTIME = 12;
   empty_field();
-  Jump jump{TAKE_OFF, PASSES};
+  Jump jump{state, TAKE_OFF, PASSES};
   int second_charge_pauses = 0;
   set_player([&](int ms) {
     if (jump.phase != Jump::DONE) return jump(ms);
-    if (GAME.BALL_X == TAKE_OFF + 2) headless::hold(SPACE);  // the first airborne frame
-    if (GAME.BALL_X == TAKE_OFF + 2 * AIRTIME && GAME.JUMPING) {
+    if (state.ball_x == TAKE_OFF + 2) headless::hold(SPACE);  // the first airborne frame
+    if (state.ball_x == TAKE_OFF + 2 * AIRTIME && state.jumping) {
       // Charging again from the landing point: let go after three pauses.
       if (++second_charge_pauses == 3) headless::release(SPACE);
     }
   });
-  RUN_STAGE();
+  game::run_stage(state);
 
   const auto frames = this->frames();
   const std::size_t start = frame_at(frames, TAKE_OFF);
   for (int k = 1; k <= AIRTIME; ++k) {
-    const GAME_STATE& f = frames[start + static_cast<std::size_t>(k)];
-    EXPECT_EQ(f.BALL_Y, k == AIRTIME ? 469 : 469 + k * (k - 1 - 2 * PASSES)) << "frame " << k;
+    const game::State& f = frames[start + static_cast<std::size_t>(k)];
+    EXPECT_EQ(f.ball_y, k == AIRTIME ? 469 : 469 + k * (k - 1 - 2 * PASSES)) << "frame " << k;
   }
   // Held all through the flight, Space added no pause: one sleep per column.
   for (int x = TAKE_OFF + 2; x < TAKE_OFF + 2 * AIRTIME; x += 2) {
     EXPECT_EQ(std::count_if(sleeps_.begin(), sleeps_.end(),
-                            [x](const Sleep& s) { return s.state.BALL_X == x; }),
+                            [x](const Sleep& s) { return s.state.ball_x == x; }),
               1)
         << "x = " << x;
   }
@@ -187,7 +188,7 @@ TEST_F(BallRun, SpaceInTheAirWaitsForTheLandingThenChargesAtOnce) {
   const int landing = TAKE_OFF + 2 * AIRTIME;
   std::vector<int> vy_at_landing;
   for (const auto& s : sleeps_) {
-    if (s.state.BALL_X == landing) vy_at_landing.push_back(s.state.VY);
+    if (s.state.ball_x == landing) vy_at_landing.push_back(s.state.vy);
   }
   // Landing frame (VY left by the flight), then three pauses at -2, -4, -6.
   ASSERT_EQ(vy_at_landing.size(), 4u);
@@ -213,18 +214,18 @@ TEST_P(HitTest, OnlyThePixelUnderTheBallCounts) {
   empty_field();
   screen::set_pixel(hit.x, hit.y, hit.colour);
   screen::set_pixel(0, 469, 14);  // the pen back where the trail starts
-  set_player(Jump{400, hit.passes});
-  RUN_STAGE();
+  set_player(Jump{state, 400, hit.passes});
+  game::run_stage(state);
 
   if (hit.crash) {
-    EXPECT_EQ(GAME.CRASHED, -1);
-    EXPECT_EQ(GAME.BALL_X, hit.x);
-    EXPECT_EQ(GAME.BALL_Y, hit.y);
-    EXPECT_EQ(GAME.SCORE, hit.x / 2 - 1);
+    EXPECT_TRUE(state.crashed);
+    EXPECT_EQ(state.ball_x, hit.x);
+    EXPECT_EQ(state.ball_y, hit.y);
+    EXPECT_EQ(state.score, hit.x / 2 - 1);
   } else {
-    EXPECT_EQ(GAME.CRASHED, 0);
-    EXPECT_EQ(GAME.STAGE_CLEAR, -1);
-    EXPECT_EQ(GAME.SCORE, 321);
+    EXPECT_FALSE(state.crashed);
+    EXPECT_TRUE(state.stage_clear);
+    EXPECT_EQ(state.score, 321);
   }
 }
 
@@ -256,22 +257,22 @@ TEST_F(BallRun, RollingIntoAPillarsBaseBurstsInRingsClippedAtTheBottom) {
   draws.push_back(NEXT);
   headless::script_random(draws);
   open_screen();
-  GAME.STAGE = 1;
-  GAME.HI_SCORE = 100;
-  BUILD_STAGE();
+  state.stage = 1;
+  state.hi_score = 100;
+  game::build_stage(state);
 
   std::vector<std::uint8_t> before;
   set_player([&](int) {
-    if (GAME.BALL_X == 158 && before.empty()) before = snapshot();
+    if (state.ball_x == 158 && before.empty()) before = snapshot();
   });
-  RUN_STAGE();
+  game::run_stage(state);
 
-  EXPECT_EQ(GAME.CRASHED, -1);
-  EXPECT_EQ(GAME.BALL_X, 160);
-  EXPECT_EQ(GAME.BALL_Y, 469);
-  EXPECT_EQ(GAME.SCORE, 79);
-  EXPECT_EQ(GAME.STAGE_CLEAR, 0);
-  EXPECT_EQ(GAME.QUIT, 0);
+  EXPECT_TRUE(state.crashed);
+  EXPECT_EQ(state.ball_x, 160);
+  EXPECT_EQ(state.ball_y, 469);
+  EXPECT_EQ(state.score, 79);
+  EXPECT_FALSE(state.stage_clear);
+  EXPECT_FALSE(state.quit);
   EXPECT_EQ(screen::next_random(), NEXT) << "one draw per ring";
 
   // 79 frames, twenty 5 ms ring pauses, the 1000 ms pause, the frame's pause.
@@ -297,7 +298,8 @@ TEST_F(BallRun, RollingIntoAPillarsBaseBurstsInRingsClippedAtTheBottom) {
 
 struct Clear {
   int stage, score;
-  int next_stage, end_score, all_clear;
+  int next_stage, end_score;
+  bool all_clear;
 };
 
 std::ostream& operator<<(std::ostream& out, const Clear& c) {
@@ -309,21 +311,21 @@ class ClearTest : public BallRun, public ::testing::WithParamInterface<Clear> {}
 TEST_P(ClearTest, Scores321PointsAndAdvancesTheStage) {
   const Clear& c = GetParam();
   empty_field();
-  GAME.STAGE = c.stage;
-  GAME.SCORE = c.score;
+  state.stage = c.stage;
+  state.score = c.score;
   std::string status_at_400;
   set_player([&](int) {
-    if (GAME.BALL_X == 400) status_at_400 = headless::text_at(60, 2, 44);
+    if (state.ball_x == 400) status_at_400 = headless::text_at(60, 2, 44);
   });
-  RUN_STAGE();
+  game::run_stage(state);
 
   EXPECT_EQ(frames().size(), 321u);
-  EXPECT_EQ(GAME.SCORE, c.end_score);
-  EXPECT_EQ(GAME.STAGE, c.next_stage);
-  EXPECT_EQ(GAME.ALL_CLEAR, c.all_clear);
-  EXPECT_EQ(GAME.STAGE_CLEAR, -1);
-  EXPECT_EQ(GAME.CRASHED, 0);
-  EXPECT_EQ(GAME.BALL_X, 642);
+  EXPECT_EQ(state.score, c.end_score);
+  EXPECT_EQ(state.stage, c.next_stage);
+  EXPECT_EQ(state.all_clear, c.all_clear);
+  EXPECT_TRUE(state.stage_clear);
+  EXPECT_FALSE(state.crashed);
+  EXPECT_EQ(state.ball_x, 642);
   // The high score shown is the one from before the game, though passed.
   EXPECT_EQ(status_at_400, status_line(c.score + 200, 100, c.stage));
   // The last line was written before the stage advanced.
@@ -335,20 +337,20 @@ TEST_P(ClearTest, Scores321PointsAndAdvancesTheStage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, ClearTest,
-                         ::testing::Values(Clear{1, 0, 2, 321, 0},
-                                           Clear{10, 2889, 10, 3210, -1}));  // stays at 10
+                         ::testing::Values(Clear{1, 0, 2, 321, false},
+                                           Clear{10, 2889, 10, 3210, true}));  // stays at 10
 
 TEST_F(BallRun, EscHeldAtAFrameStartEndsTheRunAfterThatWholeFrame) {
   empty_field();
-  set_player([](int) {
-    if (GAME.BALL_X == 100) headless::hold(screen::SCAN_ESC);
+  set_player([&](int) {
+    if (state.ball_x == 100) headless::hold(screen::SCAN_ESC);
   });
-  RUN_STAGE();
+  game::run_stage(state);
 
-  EXPECT_EQ(GAME.QUIT, -1);
-  EXPECT_EQ(GAME.BALL_X, 102);
-  EXPECT_EQ(GAME.SCORE, 51);
-  EXPECT_EQ(GAME.STAGE_CLEAR, 0);
+  EXPECT_TRUE(state.quit);
+  EXPECT_EQ(state.ball_x, 102);
+  EXPECT_EQ(state.score, 51);
+  EXPECT_FALSE(state.stage_clear);
   EXPECT_EQ(headless::pixel(102, 469), 14);
   EXPECT_EQ(headless::text_at(60, 2, 44), status_line(51, 100, 1));
   ASSERT_EQ(sleeps_.size(), 51u);

@@ -38,6 +38,7 @@ constexpr double SHIFT_MINUS_2 = 13.0 / 30.0;
 // White-box hands for the flow tests: Space held for one poll on the title,
 // the 21-pass jump from x = 100 once per game.
 struct Hands {
+  const game::State& state;
   bool title_done = false;
   bool space_down = false;
   int jump_pauses = -1;  // -1: not jumped in this game
@@ -53,7 +54,7 @@ struct Hands {
   }
 
   void jump() {
-    if (jump_pauses < 0 && GAME.BALL_X == 100 && !GAME.JUMPING) {
+    if (jump_pauses < 0 && state.ball_x == 100 && !state.jumping) {
       headless::hold(SPACE);
       jump_pauses = 0;
     } else if (jump_pauses >= 0 && jump_pauses < 21 && ++jump_pauses == 21) {
@@ -91,24 +92,24 @@ TEST_P(HighScore, AnEqualScoreCountsAndTheStatusLineShowsItAtOnce) {
   for (double d : crash_layout(second.second_shift_draw)) draws.push_back(d);
   headless::script_random(draws);
 
-  Hands hands;
+  Hands hands{state};
   int prompts = 0;
   std::vector<std::string> notices, statuses;
   std::vector<int> hi_scores;
   set_player([&](int ms) {
     if (hands.play(ms)) return;
-    if (ms != 1 || !GAME.CRASHED) return;
+    if (ms != 1 || !state.crashed) return;
     if (hands.space_down) {  // the wait for Space's release
       headless::release(SPACE);
       hands.space_down = false;
       hands.jump_pauses = -1;
       return;
     }
-    if (GAME.QUIT) return;  // the prompt's last poll, which found Esc
+    if (state.quit) return;  // the prompt's last poll, which found Esc
     ++prompts;
     notices.push_back(notice_row());
     statuses.push_back(status_row());
-    hi_scores.push_back(GAME.HI_SCORE);
+    hi_scores.push_back(state.hi_score);
     if (prompts == 1) {
       headless::hold(SPACE);
       hands.space_down = true;
@@ -151,15 +152,15 @@ TEST_F(GameFlow, RetryKeepsTheHighScoreAndRestartsScoreAndStage) {
   bool checked = false;
   set_player([&](int ms) {
     player.look_and_act(ms);
-    if (GAME.CRASHED && crash_stage == 0) {
-      crash_stage = GAME.STAGE;
-      first_score = GAME.SCORE;
+    if (state.crashed && crash_stage == 0) {
+      crash_stage = state.stage;
+      first_score = state.score;
     }
-    if (crash_stage && !GAME.CRASHED && ms == 20 && !checked) {  // the next game's first frame
+    if (crash_stage && !state.crashed && ms == 20 && !checked) {  // the next game's first frame
       checked = true;
-      EXPECT_EQ(GAME.STAGE, 1);
-      EXPECT_EQ(GAME.SCORE, 1);
-      EXPECT_EQ(GAME.HI_SCORE, first_score);
+      EXPECT_EQ(state.stage, 1);
+      EXPECT_EQ(state.score, 1);
+      EXPECT_EQ(state.hi_score, first_score);
       EXPECT_EQ(status_row(), status_line(1, first_score, 1));
       headless::hold(ESC);
     }
@@ -175,7 +176,8 @@ TEST_F(GameFlow, RetryKeepsTheHighScoreAndRestartsScoreAndStage) {
 struct EscAt {
   std::string name;
   int stage, ball_x;  // Esc is held after the frame that leaves the ball here
-  int end_score, all_clear;
+  int end_score;
+  bool all_clear;
 };
 
 std::ostream& operator<<(std::ostream& out, const EscAt& e) { return out << e.name; }
@@ -190,7 +192,7 @@ TEST_P(EscDuringPlay, EndsTheProgramAfterThatFrameWithNoMessages) {
   std::size_t esc_at = 0;
   set_player([&](int ms) {
     player.look_and_act(ms);
-    if (esc_at == 0 && GAME.STAGE == at.stage && GAME.BALL_X == at.ball_x && ms == 20) {
+    if (esc_at == 0 && state.stage == at.stage && state.ball_x == at.ball_x && ms == 20) {
       headless::hold(ESC);
       esc_at = sleeps_.size();
     }
@@ -201,9 +203,9 @@ TEST_P(EscDuringPlay, EndsTheProgramAfterThatFrameWithNoMessages) {
   // The frame that saw Esc still ran and paused; nothing came after it.
   ASSERT_EQ(sleeps_.size(), esc_at + 1);
   EXPECT_EQ(sleeps_.back().ms, 20);
-  EXPECT_EQ(GAME.SCORE, at.end_score);
-  EXPECT_EQ(GAME.ALL_CLEAR, at.all_clear);
-  EXPECT_EQ(GAME.HI_SCORE, 100) << "Esc skips the high-score check";
+  EXPECT_EQ(state.score, at.end_score);
+  EXPECT_EQ(state.all_clear, at.all_clear);
+  EXPECT_EQ(state.hi_score, 100) << "Esc skips the high-score check";
   EXPECT_NE(notice_row(), NOTICE);
   EXPECT_NE(retry_row(), RETRY);
   EXPECT_NE(quit_row(), QUIT);
@@ -211,12 +213,11 @@ TEST_P(EscDuringPlay, EndsTheProgramAfterThatFrameWithNoMessages) {
   EXPECT_EQ(status_row(), status_line(at.end_score, 100, at.stage));
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, EscDuringPlay,
-                         ::testing::Values(EscAt{"second_frame_of_stage_2", 2, 2, 323, 0},
-                                           EscAt{"frame_that_clears_stage_10", 10, 640, 3210, -1}),
-                         [](const ::testing::TestParamInfo<EscAt>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Frames, EscDuringPlay,
+    ::testing::Values(EscAt{"second_frame_of_stage_2", 2, 2, 323, false},
+                      EscAt{"frame_that_clears_stage_10", 10, 640, 3210, true}),
+    [](const ::testing::TestParamInfo<EscAt>& info) { return info.param.name; });
 
 class EscInTheCrashFrame : public GameRig, public ::testing::WithParamInterface<bool> {};
 
@@ -225,31 +226,31 @@ class EscInTheCrashFrame : public GameRig, public ::testing::WithParamInterface<
 TEST_P(EscInTheCrashFrame, SkipsTheNoticeButShowsTheRetryPrompt) {
   const bool let_go_and_retry = GetParam();
   headless::script_random(crash_layout());
-  Hands hands;
+  Hands hands{state};
   std::size_t crash_frame = 0;
   int prompts = 0, next_game_stage = 0, next_game_score = -1;
   set_player([&](int ms) {
     if (hands.play(ms)) return;
-    if (GAME.BALL_X == 266 && ms == 20 && !GAME.CRASHED) headless::hold(ESC);
+    if (state.ball_x == 266 && ms == 20 && !state.crashed) headless::hold(ESC);
     if (ms == 5 && let_go_and_retry) headless::release(ESC);  // during the burst
-    if (GAME.CRASHED && ms == 20 && crash_frame == 0) {
+    if (state.crashed && ms == 20 && crash_frame == 0) {
       crash_frame = sleeps_.size();
-      EXPECT_EQ(GAME.QUIT, -1);
-      EXPECT_EQ(GAME.BALL_X, 268);
+      EXPECT_TRUE(state.quit);
+      EXPECT_EQ(state.ball_x, 268);
     }
-    if (GAME.CRASHED && ms == 1 && prompts++ == 0) {
-      EXPECT_EQ(GAME.QUIT, let_go_and_retry ? 0 : -1);
+    if (state.crashed && ms == 1 && prompts++ == 0) {
+      EXPECT_EQ(state.quit, !let_go_and_retry);
       EXPECT_EQ(retry_row(), RETRY);
       EXPECT_EQ(quit_row(), QUIT);
       EXPECT_NE(notice_row(), NOTICE);
-      EXPECT_EQ(GAME.HI_SCORE, 100);
+      EXPECT_EQ(state.hi_score, 100);
       if (let_go_and_retry) headless::hold(SPACE);
-    } else if (GAME.CRASHED && ms == 1) {
+    } else if (state.crashed && ms == 1) {
       headless::release(SPACE);
     }
-    if (!GAME.CRASHED && prompts > 0 && ms == 20 && next_game_score < 0) {
-      next_game_stage = GAME.STAGE;
-      next_game_score = GAME.SCORE;
+    if (!state.crashed && prompts > 0 && ms == 20 && next_game_score < 0) {
+      next_game_stage = state.stage;
+      next_game_score = state.score;
       headless::hold(ESC);
     }
   });
@@ -288,12 +289,12 @@ TEST_P(Ending, OnlyAKeyTypedAfterThePauseEndsTheProgram) {
   std::string ending, notice, status;
   set_player([&](int ms) {
     player.look_and_act(ms);
-    if (!GAME.ALL_CLEAR && GAME.BALL_X == 300 && ms == 20) headless::type("a");
-    if (GAME.ALL_CLEAR && ms == 1000) {
+    if (!state.all_clear && state.ball_x == 300 && ms == 20) headless::type("a");
+    if (state.all_clear && ms == 1000) {
       headless::type("b");
       queued_in_pause = headless::queued();
     }
-    if (GAME.ALL_CLEAR && ms == 25) {
+    if (state.all_clear && ms == 25) {
       if (++polls == 1) queued_at_first_poll = headless::queued();
       if (polls == KEY_AT_POLL) {
         ending = ending_row();

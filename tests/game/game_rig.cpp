@@ -6,7 +6,7 @@
 
 void GameRig::SetUp() {
   headless::reset();
-  GAME = GAME_STATE{};
+  state = game::State{};
   set_player(nullptr);
 }
 
@@ -20,7 +20,7 @@ void GameRig::set_player(std::function<void(int)> player, double limit_seconds) 
   limit_seconds_ = limit_seconds;
   headless::set_player([this](int ms) {
     if (headless::now() > limit_seconds_) return leave();
-    sleeps_.push_back({ms, GAME});
+    sleeps_.push_back({ms, state});
     if (player_) player_(ms);
   });
 }
@@ -44,19 +44,26 @@ void GameRig::leave() {
   }
 }
 
-int GameRig::run_program() { return screen::run_platform(GAME_MAIN); }
+namespace {
+game::State* running = nullptr;  // the state run_program() plays on
+}  // namespace
+
+int GameRig::run_program() {
+  running = &state;
+  return screen::run_platform([] { return game::play(*running); });
+}
 
 void GameRig::open_screen() { ASSERT_TRUE(screen::open_screen()); }
 
 std::vector<std::uint8_t> GameRig::snapshot() { return headless::page(); }
 
-std::vector<GAME_STATE> GameRig::frames() const {
-  std::vector<GAME_STATE> frames;
-  const GAME_STATE* previous = nullptr;  // the last 20 ms sleep
+std::vector<game::State> GameRig::frames() const {
+  std::vector<game::State> frames;
+  const game::State* previous = nullptr;  // the last 20 ms sleep
   for (const auto& sleep : sleeps_) {
     if (sleep.ms != 20) continue;
     // A charge pause leaves the ball where the previous 20 ms sleep found it.
-    if (!previous || sleep.state.BALL_X != previous->BALL_X) frames.push_back(sleep.state);
+    if (!previous || sleep.state.ball_x != previous->ball_x) frames.push_back(sleep.state);
     previous = &sleep.state;
   }
   return frames;

@@ -1,5 +1,5 @@
 // The fixture of the game's tests: a just-started process on the headless
-// rig (virtual clock, no keys, GAME_STATE all 0) and a bound on every run, so
+// rig (virtual clock, no keys, game::State all 0) and a bound on every run, so
 // a broken game cannot loop for ever: past the limit in virtual time the
 // rig holds and types Esc on every sleep and the test fails.
 #pragma once
@@ -18,7 +18,7 @@
 // One sleep of the game, with the state it left.
 struct Sleep {
   int ms;
-  GAME_STATE state;
+  game::State state;
 };
 
 class GameRig : public ::testing::Test {
@@ -39,8 +39,11 @@ class GameRig : public ::testing::Test {
   static std::vector<std::uint8_t> snapshot();
 
   // The frames of the ball run: the 20 ms sleeps taken while the ball moved.
-  std::vector<GAME_STATE> frames() const;
+  std::vector<game::State> frames() const;
 
+  // The game's state: what run_program() and the routines called on their
+  // own play on, and what each logged sleep copies.
+  game::State state;
   std::vector<Sleep> sleeps_;
   bool timed_out_ = false;
 

@@ -26,14 +26,14 @@ std::ostream& operator<<(std::ostream& out, const Message& m) {
   return out << "\"" << m.text << "\" on row " << m.row << (m.framed ? ", framed" : "");
 }
 
-class PrintCenter : public GameRig, public ::testing::WithParamInterface<Message> {};
+class PrintCentred : public GameRig, public ::testing::WithParamInterface<Message> {};
 
-TEST_P(PrintCenter, PutsTheTextAndPanelExactlyWhereTheTableSays) {
+TEST_P(PrintCentred, PutsTheTextAndPanelExactlyWhereTheTableSays) {
   const Message& m = GetParam();
   open_screen();
   screen::fill_rect(0, 0, screen::WIDTH - 1, screen::HEIGHT - 1, GREY);
 
-  PRINT_CENTER(m.row, m.text, m.framed ? screen::TRUE : screen::FALSE);
+  game::print_centred(m.row, m.text, m.framed);
 
   ExpectedPage expected(GREY);
   if (m.framed) {
@@ -47,7 +47,7 @@ TEST_P(PrintCenter, PutsTheTextAndPanelExactlyWhereTheTableSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EveryMessageAndEdgeLength, PrintCenter,
+    EveryMessageAndEdgeLength, PrintCentred,
     ::testing::Values(
         Message{"UPSWING", 28, false, 38, NO_PANEL},
         Message{"press & hold [ SPACE ] key to charge JUMP power", 45, false, 18, NO_PANEL},
@@ -84,7 +84,7 @@ TEST_F(PrintStatus, RightAlignsEveryFieldAndOverwritesLongerValues) {
 
   for (const auto& s : sequence) {
     SCOPED_TRACE(s.line);
-    PRINT_STATUS(s.score, s.hi_score, s.stage);
+    game::print_status(s.score, s.hi_score, s.stage);
 
     ExpectedPage expected(GREY);
     expected.text(60, 2, s.line);

@@ -25,9 +25,9 @@ TEST_F(ScriptedPlayer, ClearsAllTenStagesFromAFixedSeed) {
             << " s of game time\n";
 
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(GAME.ALL_CLEAR, -1);
-  EXPECT_EQ(GAME.SCORE, 3210);
-  EXPECT_EQ(GAME.STAGE, 10);
+  EXPECT_TRUE(state.all_clear);
+  EXPECT_EQ(state.score, 3210);
+  EXPECT_EQ(state.stage, 10);
   EXPECT_EQ(headless::text_at(30, 34, 15), "ALL STAGE CLEAR");
   EXPECT_EQ(headless::text_at(60, 2, 44), "SCORE: 3210     HI-SCORE: 3210     STAGE: 10");
   const player::Record& seen = player.record();

@@ -39,14 +39,14 @@ TEST_P(BuildStage, DrawsThePillarsGapsBordersAndStartPixel) {
   // The previous stage's picture, and a ball somewhere in it.
   screen::fill_rect(0, 0, screen::WIDTH - 1, screen::HEIGHT - 1, 9);
   screen::set_cursor(40, 40);
-  GAME = GAME_STATE{};
-  GAME.STAGE = layout.stage;
-  GAME.BALL_X = 300;
-  GAME.BALL_Y = 200;
-  GAME.JUMPING = screen::TRUE;
-  GAME.STAGE_CLEAR = screen::TRUE;
+  state = game::State{};
+  state.stage = layout.stage;
+  state.ball_x = 300;
+  state.ball_y = 200;
+  state.jumping = true;
+  state.stage_clear = true;
 
-  BUILD_STAGE();
+  game::build_stage(state);
 
   ExpectedPage expected;
   for (const Pillar& p : layout.shown) {
@@ -63,11 +63,11 @@ TEST_P(BuildStage, DrawsThePillarsGapsBordersAndStartPixel) {
   EXPECT_EQ(headless::pen().y, 469);
   EXPECT_EQ(headless::cursor_row(), 1);
   EXPECT_EQ(headless::cursor_column(), 1);
-  EXPECT_EQ(GAME.BALL_X, 0);
-  EXPECT_EQ(GAME.BALL_Y, 469);
-  EXPECT_EQ(GAME.JUMPING, 0);
-  EXPECT_EQ(GAME.STAGE_CLEAR, 0);
-  EXPECT_EQ(GAME.STAGE, layout.stage);
+  EXPECT_EQ(state.ball_x, 0);
+  EXPECT_EQ(state.ball_y, 469);
+  EXPECT_FALSE(state.jumping);
+  EXPECT_FALSE(state.stage_clear);
+  EXPECT_EQ(state.stage, layout.stage);
 }
 
 INSTANTIATE_TEST_SUITE_P(

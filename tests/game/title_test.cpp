@@ -39,7 +39,7 @@ TEST_F(Title, IsDrawnPixelForPixelWithTheHighScoreSet) {
   EXPECT_TRUE(open);
   EXPECT_TRUE(pointer_hidden);
   ASSERT_FALSE(sleeps_.empty());
-  EXPECT_EQ(sleeps_.front().state.HI_SCORE, 100);
+  EXPECT_EQ(sleeps_.front().state.hi_score, 100);
   EXPECT_EQ(headless::text_at(28, 38, 7), "UPSWING");
   EXPECT_EQ(headless::text_at(50, 29, 24), "press [ SPACE ] to start");
 }
@@ -54,7 +54,7 @@ TEST_F(Title, EscTypedEndsAtTheNextPollDrawingNothingMore) {
   ASSERT_EQ(sleeps_.size(), 2u);
   EXPECT_EQ(sleeps_[0].ms, 1);
   EXPECT_EQ(sleeps_[1].ms, 1);
-  EXPECT_EQ(GAME.STAGE, 0);
+  EXPECT_EQ(state.stage, 0);
   EXPECT_TRUE(same_page(snapshot(), title_picture()));
 }
 
@@ -80,8 +80,8 @@ TEST_F(Title, SpaceHeldFromTheStartBuildsNoStageUntilReleased) {
   ASSERT_EQ(first_frame, RELEASE_AT + 1);
   const Sleep& frame = sleeps_[first_frame - 1];
   EXPECT_EQ(frame.ms, 20);
-  EXPECT_EQ(frame.state.STAGE, 1);
-  EXPECT_EQ(frame.state.BALL_X, 2);
+  EXPECT_EQ(frame.state.stage, 1);
+  EXPECT_EQ(frame.state.ball_x, 2);
 }
 
 // Keys a person might type on the title, none of them Esc: a letter, the

@@ -105,10 +105,10 @@ TEST_F(WholeRun, TitleJumpCrashNoticeAndPromptMatchTheTimelineAndPicture) {
   expected.text(33, 32, "[ Esc ] key to quit");
   EXPECT_TRUE(same_page(prompt_picture, expected));
 
-  EXPECT_EQ(GAME.HI_SCORE, 133);
-  EXPECT_EQ(GAME.SCORE, 133);
-  EXPECT_EQ(GAME.CRASHED, -1);
-  EXPECT_EQ(GAME.QUIT, -1);
+  EXPECT_EQ(state.hi_score, 133);
+  EXPECT_EQ(state.score, 133);
+  EXPECT_TRUE(state.crashed);
+  EXPECT_TRUE(state.quit);
 }
 
 }  // namespace

@@ -31,20 +31,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "game_flow::()\r\n\r\n"},
         // A number without a text of its own has no parenthesis.
         ReportCase{
-            20, 7, "stage.cpp", "BUILD_STAGE",
-            "\r\nAborting due to runtime error 20 at line 7 of stage::BUILD_STAGE()\r\n\r\n"},
+            20, 7, "stage.cpp", "build_stage",
+            "\r\nAborting due to runtime error 20 at line 7 of stage::build_stage()\r\n\r\n"},
         // Only the last extension goes; a folder never shows.
-        ReportCase{1, 3, "game/ball.run.cpp", "RUN_STAGE",
+        ReportCase{1, 3, "game/ball.run.cpp", "run_stage",
                    "\r\nAborting due to runtime error 1 (illegal function call) at line 3 of "
-                   "ball.run::RUN_STAGE()\r\n\r\n"}));
+                   "ball.run::run_stage()\r\n\r\n"}));
 
 TEST(RuntimeError, TheMacroNamesThisFileAndLine) {
   headless::reset();
   const int line = __LINE__ + 1;
-  EXPECT_EQ(SCREEN_RUNTIME_ERROR(screen::ERROR_ILLEGAL_FUNCTION_CALL, "PRINT_CENTER"), 1);
+  EXPECT_EQ(SCREEN_RUNTIME_ERROR(screen::ERROR_ILLEGAL_FUNCTION_CALL, "print_centred"), 1);
   EXPECT_EQ(screen::core::error_report(),
             "\r\nAborting due to runtime error 1 (illegal function call) at line " +
-                std::to_string(line) + " of runtime_error_test::PRINT_CENTER()\r\n\r\n");
+                std::to_string(line) + " of runtime_error_test::print_centred()\r\n\r\n");
 }
 
 int failing_game() {

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     title = headless::page();
     headless::type("\x1b");  // Esc typed on the title ends the game
   });
-  const int status = screen::run_platform(GAME_MAIN);
+  const int status = screen::run_platform(game::run_program);
   headless::set_player(nullptr);
   if (status != 0 || title.empty()) {
     std::fprintf(stderr, "%s: no title screen (status %d)\n", argv[0], status);

@@ -1,5 +1,5 @@
 // The scripted player: reads the picture, plans a way through each stage and
-// holds Space for chosen times. It never reads GAME_STATE.
+// holds Space for chosen times. It never reads the game's state.
 #include "tools/player/player.h"
 
 #include <algorithm>

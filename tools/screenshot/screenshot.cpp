@@ -25,6 +25,8 @@ constexpr int COLOURS = 16;    // the game draws with indexes 0 to 15
 // the top of the arc and half of the fall.
 constexpr int FALLING_PAST_ROW = 240;
 
+game::State state;  // the game's, read at each of its sleeps
+
 bool save(const std::string& path, const std::vector<std::uint8_t>& pixels) {
   std::vector<png::Rgb> palette;
   for (int i = 0; i < COLOURS; ++i) {
@@ -67,16 +69,16 @@ int main(int argc, char** argv) {
       return;  // the first look at the title: the picture before any key
     }
     person.look_and_act(slept_ms);
-    if (slept_ms != FRAME_MS || GAME.STAGE != 1 || GAME.JUMPING == 0) return;
+    if (slept_ms != FRAME_MS || state.stage != 1 || !state.jumping) return;
     const int edge = pillar_right_edge(1);
-    const bool falling = GAME.VY > 2;  // VY grew once more after the move
-    if (edge > 0 && GAME.BALL_X > edge && falling && GAME.BALL_Y >= FALLING_PAST_ROW) {
+    const bool falling = state.vy > 2;  // vy grew once more after the move
+    if (edge > 0 && state.ball_x > edge && falling && state.ball_y >= FALLING_PAST_ROW) {
       jump = headless::page();
       headless::release(screen::SCAN_SPACE);
       headless::hold(screen::SCAN_ESC);
     }
   });
-  const int status = screen::run_platform(GAME_MAIN);
+  const int status = screen::run_platform([] { return game::play(state); });
   headless::set_player(nullptr);
 
   if (status != 0 || title.empty() || jump.empty()) {

@@ -4,8 +4,9 @@
 //
 // Who implements what: drawing, text, the key views, the random source and the
 // error report are the shared core (platform/core/). Each backend supplies the
-// rest -- the list is in platform/core/core.h -- the SDL window in
-// platform/sdl/, the test rig in platform/headless/.
+// rest -- the list is in platform/core/core.h -- the desktop windows in
+// platform/linux/ and platform/sdl/, the page in platform/web/, the test rig
+// in platform/headless/.
 //
 // Threading: every function below except run_platform() is called by the game
 // thread only. Drawing calls never wait for the window: each takes the page's
@@ -30,7 +31,7 @@ constexpr int CELL = 8;  // text cells are CELL x CELL pixels
 constexpr int SCAN_ESC = 1;
 constexpr int SCAN_SPACE = 57;
 
-// Truth values as the game stores them.
+// key_held()'s answers: -1 for a key held, 0 for one that is not.
 constexpr int TRUE = -1;
 constexpr int FALSE = 0;
 
@@ -55,9 +56,9 @@ void register_window_icon(const std::uint8_t* rgba, int width, int height);
 // run_platform().
 void register_program_name(const char* argv0);
 
-// Called once, by main(), with the game flow. The SDL backend runs `game` on a
-// thread of its own and makes the calling (main) thread the window's updater;
-// the headless backend runs `game` on the calling thread. Either way it
+// Called once, by main(), with the game flow. A desktop backend runs `game` on
+// a thread of its own and makes the calling (main) thread the window's
+// updater; the headless backend runs `game` on the calling thread. Either way it
 // returns the game's exit status after the window is closed and any runtime
 // error report has been written to stderr.
 int run_platform(int (*game)());
@@ -78,7 +79,7 @@ constexpr int ERROR_ILLEGAL_FUNCTION_CALL = 1;
 // --- Screen --------------------------------------------------------------
 
 // Called once at start-up, after seed_random(). Opens the 640 x 480 page in a
-// window (the SDL backend creates the window only now) with the default
+// window (a desktop backend creates the window only now) with the default
 // palette: every pixel 0, text 15 on 0, cursor at row 1 column 1, pen at
 // (0, 0). Returns false, with nothing left half open, when neither a window
 // nor a full-screen display can be set up.
