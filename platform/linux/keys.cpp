@@ -5,8 +5,6 @@
 #include <array>
 #include <cstdint>
 
-#include "core/keys.h"
-
 namespace screen::native {
 namespace {
 
@@ -57,7 +55,5 @@ int usage_of_key(int evdev_code) {
   if (evdev_code < 0 || evdev_code >= static_cast<int>(USAGES.size())) return 0;
   return USAGES[static_cast<std::size_t>(evdev_code)];
 }
-
-int set1_of_key(int evdev_code) { return core::set1_code(usage_of_key(evdev_code)); }
 
 }  // namespace screen::native

@@ -9,10 +9,6 @@ namespace screen::native {
 // keyboard has not (media keys, a device's own buttons).
 int usage_of_key(int evdev_code);
 
-// The set-1 scan code of the key with this evdev code, 0 for none: the main
-// block's codes are the same numbers, the extended keys their base code.
-int set1_of_key(int evdev_code);
-
 // An X keycode's evdev code (X numbers the kernel's codes from 8).
 constexpr int evdev_of_x_keycode(int keycode) { return keycode - 8; }
 

@@ -8,23 +8,28 @@
 #include "core/keys.h"
 #include "linux/keys.h"
 #include "linux/typed_keys.h"
+#include "platform/screen.h"
 
 namespace {
 
-using screen::native::set1_of_key;
 using screen::native::typed_keys;
 using screen::native::usage_of_key;
 
+// The set-1 code a physical key reaches the game as, through the shared table.
+int set1_of(int evdev_code) { return screen::core::set1_code(usage_of_key(evdev_code)); }
+
 TEST(EvdevKeys, TheMainBlockKeepsItsSet1Code) {
   // evdev numbers these keys by their set-1 codes: Esc 1 to keypad . 83, the
-  // 105th key 86, F11 and F12.
+  // 105th key 86, F11 and F12. A table slip there would move a key.
   for (int code = 1; code <= 88; ++code) {
     if (code == 84 || code == 85) continue;  // no key there
-    EXPECT_EQ(set1_of_key(code), code) << "evdev " << code;
+    EXPECT_EQ(set1_of(code), code) << "evdev " << code;
   }
+  EXPECT_EQ(set1_of(1), screen::SCAN_ESC);
+  EXPECT_EQ(set1_of(57), screen::SCAN_SPACE);
 }
 
-TEST(EvdevKeys, KeysBeyondTheMainBlock) {
+TEST(EvdevKeys, KeysBeyondTheMainBlockGiveTheirBaseCode) {
   const struct {
     int evdev;
     int set1;
@@ -36,19 +41,25 @@ TEST(EvdevKeys, KeysBeyondTheMainBlock) {
       {100, 56, ""},                       // right Alt
       {102, 71, std::string{'\xFF', 71}},  // Home
       {103, 72, std::string{'\xFF', 72}},  // Up
+      {104, 73, std::string{'\xFF', 73}},  // Page Up
       {105, 75, std::string{'\xFF', 75}},  // Left
       {106, 77, std::string{'\xFF', 77}},  // Right
+      {107, 79, std::string{'\xFF', 79}},  // End
       {108, 80, std::string{'\xFF', 80}},  // Down
+      {109, 81, std::string{'\xFF', 81}},  // Page Down
+      {110, 82, std::string{'\xFF', 82}},  // Insert
       {111, 83, std::string{'\xFF', 83}},  // Delete
       {125, 91, ""},                       // left logo key
+      {126, 92, ""},                       // right logo key
       {127, 93, ""},                       // the menu key
   };
   for (const auto& k : keys) {
-    EXPECT_EQ(set1_of_key(k.evdev), k.set1) << "evdev " << k.evdev;
+    EXPECT_EQ(set1_of(k.evdev), k.set1) << "evdev " << k.evdev;
     EXPECT_EQ(screen::core::key_press_queues(usage_of_key(k.evdev), {}), k.queued)
         << "evdev " << k.evdev;
   }
-  for (int code : {-1, 0, 84, 85, 101, 128, 0x110, 100000}) {
+  // Keys a PC keyboard has not, and codes out of range, are no key.
+  for (int code : {-1, 0, 84, 85, 101, 113, 128, 164, 240, 255, 0x110, 1000, 100000}) {
     EXPECT_EQ(usage_of_key(code), 0) << "evdev " << code;
   }
 }

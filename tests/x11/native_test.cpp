@@ -1,5 +1,5 @@
-// The native backend's plain pieces: X keycodes and evdev codes to set-1
-// scan codes, WM_NAME's encoding, and colours in the X server's pixel formats.
+// The native backend's plain pieces: X keycodes as evdev codes, WM_NAME's encoding, and colours in
+// the X server's pixel formats.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,39 +11,13 @@
 namespace {
 
 using screen::native::evdev_of_x_keycode;
-using screen::native::set1_of_key;
 using screen::native::x11::legacy_text;
 using screen::native::x11::PixelFormat;
 
-TEST(NativeKeys, MainBlockCodesAreTheirOwnScanCodes) {
-  // The kernel numbers the PC keyboard's main block as set 1 does: a table
-  // slip there would move a key.
-  for (int code = 1; code <= 88; ++code) {
-    const int set1 = set1_of_key(code);
-    if (set1 != 0) {
-      EXPECT_EQ(set1, code) << "evdev code " << code;
-    }
-  }
-  EXPECT_EQ(set1_of_key(1), screen::SCAN_ESC);
-  EXPECT_EQ(set1_of_key(57), screen::SCAN_SPACE);
-  EXPECT_EQ(set1_of_key(86), 86);  // the ISO key beside Left Shift
-}
-
-TEST(NativeKeys, ExtendedKeysGiveTheirBaseCode) {
-  const struct {
-    int evdev;
-    int set1;
-  } cases[] = {{96, 28},  {97, 29},  {98, 53},  {100, 56}, {102, 71}, {103, 72},
-               {104, 73}, {105, 75}, {106, 77}, {107, 79}, {108, 80}, {109, 81},
-               {110, 82}, {111, 83}, {125, 91}, {126, 92}, {127, 93}};
-  for (const auto& c : cases) EXPECT_EQ(set1_of_key(c.evdev), c.set1) << "evdev " << c.evdev;
-  // Keys a PC keyboard has not, and codes out of range, are no key.
-  for (const int code : {0, 113, 164, 240, 255, -1, 1000}) EXPECT_EQ(set1_of_key(code), 0) << code;
-}
-
+// The table from evdev codes is the shared one (tests/wayland/native_keys_test.cpp).
 TEST(NativeKeys, XKeycodesAreEvdevCodesFromEight) {
-  EXPECT_EQ(set1_of_key(evdev_of_x_keycode(9)), screen::SCAN_ESC);
-  EXPECT_EQ(set1_of_key(evdev_of_x_keycode(65)), screen::SCAN_SPACE);
+  EXPECT_EQ(evdev_of_x_keycode(9), 1);    // Esc
+  EXPECT_EQ(evdev_of_x_keycode(65), 57);  // Space
 }
 
 TEST(WmName, LatinOneWhereItFitsCompoundTextElse) {
