@@ -90,7 +90,7 @@ def case_refused(s):
     game = s.spawn("refused", [s.args.app], env=env)
     code = game.wait(10)
     check(code is not None, "a refused client ends at once")
-    check_report(s.args.source, code, game.stdout(), game.stderr(), "refused by the server")
+    check_report(code, game.stdout(), game.stderr(), "refused by the server")
     shows_title_on_x(s, "let-in", dict(s.env, XAUTHORITY=cookie), "the server's cookie")
 
 
@@ -194,7 +194,7 @@ def case_memory_limits(s):
         if code == 127 and b"error while loading shared libraries" in err:
             outcomes.append(f"{mb}:loader")
             continue
-        check_report(s.args.source, code, game.stdout(), err, f"{mb} MB")
+        check_report(code, game.stdout(), err, f"{mb} MB")
         outcomes.append(f"{mb}:report")
     log("outcomes " + " ".join(outcomes))
     check(outcomes[-1].endswith("ran"), "the program runs with the highest limit tried")
@@ -222,7 +222,7 @@ def case_wayland_no_seat(s):
         game = s.spawn(f"wayland-{driver}", [s.args.app], env=run_env)
         code = game.wait(10)
         check(code is not None, "the program ends at once")
-        check_report(s.args.source, code, game.stdout(), game.stderr(),
+        check_report(code, game.stdout(), game.stderr(),
                      f"weston without a seat, SDL_VIDEODRIVER {driver}")
     # With an X server beside it, the window opens there, whatever driver is asked for.
     bare_desktop(s)
@@ -388,7 +388,7 @@ def ends_with_report(s, name, env, why, seconds=10, setup=None, before=b""):
         raise Failure(f"{why}: the program still waits after {seconds} s")
     err = game.stderr()
     check(err.startswith(before), f"{why}: stderr starts with {before!r} ({err!r})")
-    check_report(s.args.source, code, game.stdout(), err[len(before):], why)
+    check_report(code, game.stdout(), err[len(before):], why)
 
 
 def shows_title_on_x(s, name, env, why, setup=None):

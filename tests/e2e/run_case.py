@@ -225,7 +225,7 @@ def case_no_display(s):
     game = s.spawn("upswing", [s.args.app], env=env)
     code = game.wait(10)
     check(code is not None, "without a display the program ends at once")
-    check_report(s.args.source, code, game.stdout(), game.stderr(), "no display")
+    check_report(code, game.stdout(), game.stderr(), "no display")
 
 
 def case_stage_crash(s):

@@ -89,27 +89,20 @@ def parse_font(dump):
     return [tuple(bytes.fromhex(line)) for line in lines]
 
 
-REPORT_RE = (rb"\r\nAborting due to runtime error 1 \(illegal function call\) "
-             rb"at line (\d+) of (\w+)::\(\)\r\n\r\n")
+# The report of a screen that cannot open, to the byte: the game names the
+# call that opens the screen line 32 of its module game_flow, a fixed number
+# the manual page quotes, whatever the layout of that file.
+REPORT = (b"\r\nAborting due to runtime error 1 (illegal function call) at line 32 of "
+          b"game_flow::()\r\n\r\n")
 
 
-def check_report(source, code, out, err, why):
+def check_report(code, out, err, why):
     """A screen that failed to open: status 1, nothing on stdout, and exactly
-    the runtime error report on stderr, naming the line the game gives the
-    call that opens the screen (its OPEN_SCREEN_LINE)."""
+    the runtime error report on stderr."""
     log(f"{why}: status {code}, stderr {err!r}, stdout {out!r}")
     check(code == 1, f"{why}: exit status 1 (got {code})")
     check(out == b"", f"{why}: nothing on stdout")
-    m = re.fullmatch(REPORT_RE, err)
-    check(m is not None, f"{why}: stderr is exactly the runtime error report ({err!r})")
-    line, module = int(m.group(1)), m.group(2).decode()
-    path = os.path.join(source, "game", module + ".cpp")
-    check(os.path.exists(path), f"{why}: the report names a game source file ({module})")
-    with open(path) as f:
-        named = re.search(r"constexpr int OPEN_SCREEN_LINE = (\d+);\n\s*if \(!screen::open_screen\(\)\)",
-                          f.read())
-    check(named is not None and int(named.group(1)) == line,
-          f"{why}: line {line} is the one {module} gives the call that opens the screen")
+    check(err == REPORT, f"{why}: stderr is exactly the runtime error report ({err!r})")
 
 
 def read_text(font, pic, row, column, length):
