@@ -100,8 +100,8 @@ def case_title_full_screen(s):
 
 
 CASES = {"title_full_screen": case_title_full_screen,
-         "stage_crash": run_case.case_stage_crash,
-         "esc_title": run_case.case_esc_title}
+         "stage_crash": run_case.CASES["stage_crash"],
+         "esc_title": run_case.CASES["esc_title"]}
 
 
 def main():

@@ -168,11 +168,11 @@ CASES = {
     "scaled": case_scaled,
     "console": case_console,
     # The e2e cases themselves, on upswing.exe.
-    "no_display": run_case.case_no_display,
-    "stage_crash": run_case.case_stage_crash,
-    "close_button": run_case.case_close_button,
-    "alt_f4": run_case.case_alt_f4,
-    "fullscreen": run_case.case_fullscreen,
+    "no_display": run_case.CASES["no_display"],
+    "stage_crash": run_case.CASES["stage_crash"],
+    "close_button": run_case.CASES["close_button"],
+    "alt_f4": run_case.CASES["alt_f4"],
+    "fullscreen": run_case.CASES["fullscreen"],
 }
 
 
