@@ -10,7 +10,7 @@ the 16 colours the program must show.
         desktop.x.press("space")
         desktop.wait_picture(window, expected_rgb, "the title")
 
-tests/README.md says more (tests and bench/ both start their desktops here). The X driver (harness.x) needs Debian's
+README.md here says more (tests and bench/ both start their desktops here). The X driver (harness.x) needs Debian's
 python3-xlib; everything else here is plain Python, so the display alone
 (python3 -m harness) starts on any interpreter.
 """
