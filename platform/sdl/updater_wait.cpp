@@ -2,9 +2,9 @@
 #include "sdl/updater_wait.h"
 
 #if UPSWING_X11
-#include "sdl/x11/socket_wait.h"
+#include "sdl/linux/x11/socket_wait.h"
 #else
-#include "sdl/x11/absent.h"
+#include "sdl/windows/no_x11.h"
 #endif
 
 namespace screen::sdl {

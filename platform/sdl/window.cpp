@@ -13,11 +13,11 @@
 #include "sdl/video_driver.h"
 
 #if UPSWING_X11
-#include "sdl/x11/wm_full_screen.h"
-#include "sdl/x11/x_window.h"
-#include "sdl/x11/xlib.h"
+#include "sdl/linux/x11/wm_full_screen.h"
+#include "sdl/linux/x11/x_window.h"
+#include "sdl/linux/x11/xlib.h"
 #else
-#include "sdl/x11/absent.h"
+#include "sdl/windows/no_x11.h"
 #endif
 
 namespace screen::sdl {

@@ -9,8 +9,8 @@
 #include "sdl/window.h"
 
 #if UPSWING_X11
-#include "sdl/x11/wm_full_screen.h"
-#include "sdl/x11/x_window.h"
+#include "sdl/linux/x11/wm_full_screen.h"
+#include "sdl/linux/x11/x_window.h"
 #endif
 
 namespace screen::sdl {

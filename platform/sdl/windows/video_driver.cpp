@@ -1,4 +1,4 @@
-// Starting SDL's video on Windows, in place of video_driver.cpp's choice
+// Starting SDL's video on Windows, in place of linux/video_driver.cpp's choice
 // among the Unix desktops: SDL's own driver, asked to leave Alt+F4 alone and
 // to draw the window at the display's own pixels; and the display's scale,
 // which the window then follows itself.

@@ -1,5 +1,5 @@
 // The X display probed through XCB, and Xlib loaded with quiet handlers.
-#include "sdl/x11/display_probe.h"
+#include "sdl/linux/x11/display_probe.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "posix/symbol.h"
-#include "sdl/x11/xlib.h"
+#include "sdl/linux/x11/xlib.h"
 
 namespace screen::sdl::x11 {
 namespace {

@@ -13,11 +13,11 @@
 #include <optional>
 
 #include "desktop/frame.h"
-#include "sdl/x11/display_probe.h"
-#include "sdl/x11/xlib.h"
+#include "sdl/linux/x11/display_probe.h"
+#include "sdl/linux/x11/xlib.h"
 #endif
 #if UPSWING_WAYLAND
-#include "sdl/wayland/seat.h"
+#include "sdl/linux/wayland/seat.h"
 #endif
 
 namespace screen::sdl {

@@ -1,5 +1,5 @@
 // The compositor's globals listed through libwayland-client, loaded only here.
-#include "sdl/wayland/seat.h"
+#include "sdl/linux/wayland/seat.h"
 
 #include <dlfcn.h>
 

@@ -1,8 +1,8 @@
 // The X window's real size and WM_NAME through the Xlib SDL loaded.
-#include "sdl/x11/x_window.h"
+#include "sdl/linux/x11/x_window.h"
 
-#include "sdl/x11/native.h"
-#include "sdl/x11/xlib.h"
+#include "sdl/linux/x11/native.h"
+#include "sdl/linux/x11/xlib.h"
 
 namespace screen::sdl::x11 {
 

@@ -1,5 +1,5 @@
 // The updater's sleep on X11: the X socket and an eventfd under one poll().
-#include "sdl/x11/socket_wait.h"
+#include "sdl/linux/x11/socket_wait.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "sdl/x11/native.h"
-#include "sdl/x11/xlib.h"
+#include "sdl/linux/x11/native.h"
+#include "sdl/linux/x11/xlib.h"
 
 namespace screen::sdl::x11 {
 namespace {

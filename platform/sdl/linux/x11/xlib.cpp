@@ -1,5 +1,5 @@
 // Xlib entry points by name from the library already in the process.
-#include "sdl/x11/xlib.h"
+#include "sdl/linux/x11/xlib.h"
 
 #include <X11/Xutil.h>
 #include <dlfcn.h>

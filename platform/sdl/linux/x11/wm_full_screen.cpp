@@ -1,8 +1,8 @@
 // Watching _NET_WM_STATE through SDL's window-manager events.
-#include "sdl/x11/wm_full_screen.h"
+#include "sdl/linux/x11/wm_full_screen.h"
 
-#include "sdl/x11/native.h"
-#include "sdl/x11/xlib.h"
+#include "sdl/linux/x11/native.h"
+#include "sdl/linux/x11/xlib.h"
 
 namespace screen::sdl {
 
