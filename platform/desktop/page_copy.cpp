@@ -31,10 +31,9 @@ PageCopy::~PageCopy() {
   if (mapped_) system::unmap_pages(memory_, SIZE);
 }
 
-std::bitset<HEIGHT> PageCopy::take(bool all) {
+std::bitset<HEIGHT> PageCopy::take(const std::bitset<HEIGHT>& also) {
   core::Page& page = core::page();
-  std::bitset<HEIGHT> rows = page.changed_rows;
-  if (all) rows.set();
+  const std::bitset<HEIGHT> rows = page.changed_rows | also;
   page.changed_rows.reset();
   if (rows.none()) return rows;
   for (int row = 0; row < HEIGHT; ++row) {

@@ -22,10 +22,14 @@ class PageCopy {
   // WIDTH x HEIGHT colour indexes; valid for the rows of the last take().
   const std::uint8_t* data() const { return memory_; }
 
-  // Copies the rows drawing marked changed (every row when `all`) from the
-  // core's page, clears the marks and returns which rows they were. The
+  // Copies the rows drawing marked changed, and the rows `also` names, from
+  // the core's page, clears the marks and returns which rows they were. The
   // caller holds core::lock(), for as short a time as this takes.
-  std::bitset<HEIGHT> take(bool all);
+  std::bitset<HEIGHT> take(const std::bitset<HEIGHT>& also);
+  // The same with every row (`all`) or only the changed ones.
+  std::bitset<HEIGHT> take(bool all) {
+    return take(all ? ~std::bitset<HEIGHT>{} : std::bitset<HEIGHT>{});
+  }
 
   // Call once the pass has shown its rows: drops the copy's pages after a
   // pass over many rows (their contents are not needed again).

@@ -74,10 +74,19 @@ void Picture::clear() {
 void Picture::draw_line(const std::uint8_t* source, std::uint8_t* target) const {
   const int bytes = surface_.bytes_per_pixel;
   target += placement_.x * bytes;
-  if (placement_.width == WIDTH && bytes == 4) {
-    // The window's own case, kept tight: one table look-up a pixel.
+  if (placement_.width % WIDTH == 0 && bytes == 4) {
+    // The window's own case and its whole multiples, kept tight: one table
+    // look-up a game pixel, written as a run of `scale` pixels.
+    const int scale = placement_.width / WIDTH;
     auto* out = reinterpret_cast<std::uint32_t*>(target);
-    for (int x = 0; x < WIDTH; ++x) out[x] = colours_[source[x]];
+    if (scale == 1) {
+      for (int x = 0; x < WIDTH; ++x) out[x] = colours_[source[x]];
+      return;
+    }
+    for (int x = 0; x < WIDTH; ++x) {
+      const std::uint32_t colour = colours_[source[x]];
+      for (int i = 0; i < scale; ++i) *out++ = colour;
+    }
     return;
   }
   for (int x = 0; x < placement_.width; ++x) {

@@ -46,9 +46,11 @@ class Display {
   virtual void show(const std::uint8_t* page, const std::bitset<HEIGHT>& rows) = 0;
   // The pointer hidden over the window from now on.
   virtual void hide_pointer() = 0;
-  // Whether the whole page must be shown again (a new buffer, a new scale,
-  // contents lost); the updater then passes every row.
-  virtual bool wants_whole_page() const = 0;
+  // The rows the display wants to be shown again though no drawing changed
+  // them (every row for a new buffer, a new scale, contents lost; rows that
+  // could not go up yet): the updater's next pass gives them to show() with
+  // the changed ones, from its copy of the page, the only one there is.
+  virtual std::bitset<HEIGHT> rows_wanted() const = 0;
   // Called once, a moment after the window opened and its first pictures
   // went up: what the display can do without until then.
   virtual void later() {}

@@ -125,7 +125,7 @@ void Window::pass() {
   std::bitset<HEIGHT> rows;
   {
     std::lock_guard<std::mutex> guard(core::lock());
-    rows = shown_.take(display_->wants_whole_page());
+    rows = shown_.take(display_->rows_wanted());
   }
   if (rows.any()) display_->show(shown_.data(), rows);
   shown_.done_with(rows);

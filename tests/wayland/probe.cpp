@@ -53,7 +53,8 @@ bool save(const char* path) {
   return std::fclose(out) == 0 && written;
 }
 
-// The updater's job, reduced: serve the connection, show what changed.
+// The updater's job, reduced: serve the connection, show what changed and
+// what the display wants again.
 int serve(screen::native::Display& display, bool animate) {
   bool marker = false;
   for (int pass = 0;; ++pass) {
@@ -73,7 +74,7 @@ int serve(screen::native::Display& display, bool animate) {
     std::uint8_t copy[screen::WIDTH * screen::HEIGHT];
     {
       std::lock_guard<std::mutex> guard(screen::core::lock());
-      rows = screen::core::page().changed_rows;
+      rows = screen::core::page().changed_rows | display.rows_wanted();
       screen::core::page().changed_rows.reset();
       std::copy(screen::core::page().pixels.begin(), screen::core::page().pixels.end(), copy);
     }

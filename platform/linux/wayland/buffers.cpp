@@ -1,12 +1,12 @@
-// The two buffers in one memfd shared with the compositor (shared_memory.h), and the colour
-// indexes painted into them as XRGB8888 blocks of the picture's scale.
+// The two buffers in one memfd shared with the compositor (shared_memory.h),
+// the colour indexes painted into them as XRGB8888 by desktop::Picture, below
+// the strip.
 #include "linux/wayland/buffers.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -35,11 +35,8 @@ const wl_buffer_listener RELEASE = {&on_release};
 
 }  // namespace
 
-bool Buffers::prepare(int width, int height, core::Fit place) {
-  if (memory_ && width == width_ && height == height_ && place.scale == place_.scale &&
-      place.x == place_.x && place.y == place_.y) {
-    return true;
-  }
+bool Buffers::prepare(int width, int height, int strip_rows) {
+  if (memory_ && width == width_ && height == height_ && strip_rows == strip_rows_) return true;
   const std::size_t stride = static_cast<std::size_t>(width) * 4;
   const std::size_t one = stride * static_cast<std::size_t>(height);
   const int fd = shared_memory(2 * one);
@@ -62,55 +59,68 @@ bool Buffers::prepare(int width, int height, core::Fit place) {
     s.busy = false;
     s.stale.set();
     s.strip_stale = true;
+    desktop::SurfaceMemory below_strip;
+    below_strip.pixels = reinterpret_cast<std::uint8_t*>(s.pixels + stride / 4 * strip_rows);
+    below_strip.pitch = static_cast<int>(stride);
+    below_strip.width = width;
+    below_strip.height = height - strip_rows;
+    s.picture.bind(below_strip, xrgb_palette(), 0);
   }
   wl_shm_pool_destroy(pool);  // the buffers keep the memory shared
   memory_ = memory;
   size_ = 2 * one;
   width_ = width;
   height_ = height;
-  place_ = place;
+  strip_rows_ = strip_rows;
+  newest_ = -1;
   return true;
 }
 
-wl_buffer* Buffers::paint(const std::uint8_t* page) {
-  for (Slot& s : slots_) {
-    if (s.busy || !s.buffer) continue;
-    if (s.strip_stale && strip_rows_ > 0 && strip_rows_ <= height_ && strip_painter_) {
-      strip_painter_(s.pixels, width_, strip_rows_);
-    }
-    s.strip_stale = false;
-    paint_rows(s, page);
-    s.stale.reset();
-    s.busy = true;
-    return s.buffer;
+int Buffers::free_slot() const {
+  for (int i = 0; i < 2; ++i) {
+    if (!slots_[i].busy && slots_[i].buffer) return i;
   }
-  return nullptr;
+  return -1;
 }
 
-void Buffers::paint_rows(Slot& slot, const std::uint8_t* page) const {
-  const auto& colours = xrgb_palette();
-  const int k = place_.scale;
-  // The part of the picture inside the buffer (all of it but for a buffer
-  // smaller than the picture).
-  const int x0 = place_.x < 0 ? (-place_.x + k - 1) / k : 0;
-  const int x1 = std::min(WIDTH, (width_ - place_.x) / k);
-  core::for_each_run(slot.stale, [&](int first, int last) {
-    for (int y = first; y <= last; ++y) {
-      const int top = place_.y + y * k;
-      if (top < 0 || top + k > height_) continue;
-      std::uint32_t* row = slot.pixels + static_cast<std::size_t>(top) * width_;
-      const std::uint8_t* source = page + static_cast<std::size_t>(y) * WIDTH;
-      std::uint32_t* out = row + place_.x + x0 * k;
-      for (int x = x0; x < x1; ++x) {
-        const std::uint32_t c = colours[source[x]];
-        for (int i = 0; i < k; ++i) *out++ = c;
-      }
-      // The other k - 1 device rows of this game row are copies of the first.
-      for (int i = 1; i < k; ++i) {
-        std::memcpy(row + static_cast<std::size_t>(i) * width_, row,
-                    static_cast<std::size_t>(width_) * 4);
-      }
-    }
+std::bitset<HEIGHT> Buffers::rows_needed(const std::bitset<HEIGHT>& pending) const {
+  const int free = free_slot();
+  if (free < 0) return {};
+  return newest_ < 0 ? slots_[free].stale | pending : pending;
+}
+
+wl_buffer* Buffers::paint(const std::uint8_t* page, const std::bitset<HEIGHT>& pending) {
+  const int free = free_slot();
+  if (free < 0) return nullptr;
+  Slot& slot = slots_[free];
+  const std::bitset<HEIGHT> from_page = rows_needed(pending) & slot.stale;
+  if (from_page.any() && !page) return nullptr;
+  if (slot.strip_stale && strip_rows_ > 0 && strip_rows_ <= height_ && strip_painter_) {
+    strip_painter_(slot.pixels, width_, strip_rows_);
+  }
+  slot.strip_stale = false;
+  // (The buffer painted last, free again, lacks nothing but the pending rows.)
+  if (newest_ >= 0 && newest_ != free) copy_rows(slots_[newest_], slot, slot.stale & ~from_page);
+  core::for_each_run(from_page,
+                     [&](int first, int last) { slot.picture.draw_rows(page, first, last); });
+  slot.stale.reset();
+  slot.busy = true;
+  newest_ = free;
+  return slot.buffer;
+}
+
+desktop::RowSpan Buffers::lines_of(int first, int last) const {
+  const desktop::RowSpan lines = slots_[0].picture.lines_of(first, last);
+  return {lines.top + strip_rows_, lines.bottom + strip_rows_};
+}
+
+// Whole device rows: the bars beside the picture are black in both alike.
+void Buffers::copy_rows(const Slot& from, Slot& to, const std::bitset<HEIGHT>& rows) const {
+  core::for_each_run(rows, [&](int first, int last) {
+    const desktop::RowSpan lines = lines_of(first, last);
+    const std::size_t at = static_cast<std::size_t>(lines.top) * width_;
+    std::memcpy(to.pixels + at, from.pixels + at,
+                static_cast<std::size_t>(lines.bottom - lines.top) * width_ * 4);
   });
 }
 
@@ -130,7 +140,8 @@ void Buffers::drop() {
   if (memory_) munmap(memory_, size_);
   memory_ = nullptr;
   size_ = 0;
-  width_ = height_ = 0;
+  width_ = height_ = strip_rows_ = 0;
+  newest_ = -1;
 }
 
 }  // namespace screen::native::wayland

@@ -5,18 +5,15 @@
 #include <wayland-client.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/core.h"
-#include "core/fit.h"
 #include "core/row_runs.h"
 #include "desktop/window_input.h"
 #include "desktop/window_size.h"
@@ -28,7 +25,7 @@
 #include "linux/wayland/pointer.h"
 #include "linux/wayland/seat_keys.h"
 #include "linux/wayland/title_bar.h"
-#include "linux/wayland/toplevel.h"
+#include "linux/wayland/xdg_toplevel.h"
 #include "viewporter.h"
 
 namespace screen::native {
@@ -45,7 +42,7 @@ constexpr int FRACTION = 120;
 // exit status (no window: the runtime report; a lost connection: status 1).
 void quiet(const char*, va_list) {}
 
-class WaylandDisplay final : public Display, public Toplevel::Window {
+class WaylandDisplay final : public Display {
  public:
   explicit WaylandDisplay(wl_display* display)
       : display_(display), globals_(std::make_unique<Globals>()) {}
@@ -62,22 +59,31 @@ class WaylandDisplay final : public Display, public Toplevel::Window {
   int fd() const override { return wl_display_get_fd(display_); }
   bool before_wait() override;
   bool dispatch(bool readable) override;
-  int timeout_ms() const override { return keys_ ? keys_->timeout_ms() : -1; }
+  // No wait while rows are wanted: events read before the wait (a configure,
+  // a buffer released, a frame shown) may have let a picture go up, which
+  // the next pass brings.
+  int timeout_ms() const override {
+    if (rows_wanted().any()) return 0;
+    return keys_ ? keys_->timeout_ms() : -1;
+  }
   void show(const std::uint8_t* page, const std::bitset<HEIGHT>& rows) override;
+  // The rows the next picture needs from the page besides those drawing
+  // changed: the ones that could not go up yet (the compositor held both
+  // buffers, or had not shown the last picture), and every row for new
+  // buffers; none while it cannot take a picture. The page is the
+  // updater's copy, valid for the rows of one pass.
+  std::bitset<HEIGHT> rows_wanted() const override;
   void hide_pointer() override {
     if (pointer_) pointer_->hide();
   }
-  // The display keeps the picture it shows, so it never needs it again.
-  bool wants_whole_page() const override { return false; }
   // The Compose table (a few ms to read) only once the title is up.
   void later() override {
     if (keys_) keys_->load_compose();
   }
 
-  // Toplevel::Window
-  void configured(const Toplevel::State& state) override;
-  void settled() override;
-  void close_asked() override;
+  // The toplevel's events.
+  void configured(const XdgToplevel::State& state);
+  void close_asked();
 
   // The surface's and the fractional scale's events (their listeners').
   void output_entered(wl_output* output);
@@ -92,18 +98,23 @@ class WaylandDisplay final : public Display, public Toplevel::Window {
   void follow_seat();
   bool wait_configured();
   void layout();
-  void present();
+  // Puts the changed rows up, `page` holding rows_wanted() (nullptr: only
+  // what needs no row of a page, our title bar's repaint).
+  void present(const std::uint8_t* page);
+  // Whether a commit may go now: not while the compositor has not shown the
+  // last picture (its frame callback), but for a new layout.
+  bool may_commit() const { return !frame_ || whole_damage_; }
   // Whether the picture's part needs a commit (rows changed, or all of it).
   bool picture_damaged() const { return whole_damage_ || damage_.any(); }
   int integer_scale() const;
-  Toplevel::Size output_room() const;
+  XdgToplevel::Size output_room() const;
   void close_window();
 
   wl_display* display_;
   std::unique_ptr<Globals> globals_;
   desktop::WindowInput input_;
   wl_surface* surface_ = nullptr;
-  std::unique_ptr<Toplevel> toplevel_;
+  std::unique_ptr<XdgToplevel> toplevel_;
   std::unique_ptr<TitleBar> bar_;
   std::unique_ptr<Buffers> buffers_;
   std::unique_ptr<Keys> keys_;
@@ -114,24 +125,24 @@ class WaylandDisplay final : public Display, public Toplevel::Window {
   wl_callback* frame_ = nullptr;  // the last commit's: the compositor has not shown it yet
   std::vector<wl_output*> entered_;
 
-  // The picture as we last were given it, whole; rows changed since the
-  // last commit (the damage the next one declares).
-  std::array<std::uint8_t, WIDTH * HEIGHT> shown_{};
+  // The whole page while open() waits for the first configure.
+  const std::uint8_t* opening_page_ = nullptr;
+  // Rows changed since the last commit (the damage the next one declares).
   std::bitset<HEIGHT> damage_;
   bool whole_damage_ = true;
   bool bar_damage_ = false;  // the title bar repainted (the focus came or went)
 
   bool configured_ = false;
   bool full_screen_ = false;
-  bool leaving_full_screen_ = false;       // asked to, and not yet out
-  bool bar_shown_ = false;                 // our title bar above the picture
-  bool active_ = false;                    // the window has the focus (the bar's colours)
-  Toplevel::Size logical_{WIDTH, HEIGHT};  // the picture's part of the surface
-  bool given_size_ = false;                // logical_ is the compositor's, not ours
-  Toplevel::Size bounds_;                  // the room the compositor would give, in its units
-  std::uint32_t scale120_ = 0;             // the compositor's fractional scale, 0: none told
-  int buffer_scale_ = 1;                   // as last set on the surface
-  bool reading_ = false;                   // between prepare_read and read/cancel
+  bool leaving_full_screen_ = false;          // asked to, and not yet out
+  bool bar_shown_ = false;                    // our title bar above the picture
+  bool active_ = false;                       // the window has the focus (the bar's colours)
+  XdgToplevel::Size logical_{WIDTH, HEIGHT};  // the picture's part of the surface
+  bool given_size_ = false;                   // logical_ is the compositor's, not ours
+  XdgToplevel::Size bounds_;                  // the room the compositor would give, in its units
+  std::uint32_t scale120_ = 0;                // the compositor's fractional scale, 0: none told
+  int buffer_scale_ = 1;                      // as last set on the surface
+  bool reading_ = false;                      // between prepare_read and read/cancel
 };
 
 void on_enter(void* data, wl_surface*, wl_output* output) {
@@ -153,7 +164,6 @@ void on_preferred_scale(void* data, wp_fractional_scale_v1*, std::uint32_t scale
 const wp_fractional_scale_v1_listener FRACTIONAL = {&on_preferred_scale};
 
 bool WaylandDisplay::open(const Identity& who, const std::uint8_t* page) {
-  std::memcpy(shown_.data(), page, shown_.size());
   surface_ = wl_compositor_create_surface(globals_->compositor);
   wl_surface_add_listener(surface_, &SURFACE, this);
   if (globals_->fractional_scale && globals_->viewporter) {
@@ -166,15 +176,21 @@ bool WaylandDisplay::open(const Identity& who, const std::uint8_t* page) {
     inhibitor_ = zwp_idle_inhibit_manager_v1_create_inhibitor(globals_->idle_inhibit, surface_);
   }
   buffers_ = std::make_unique<Buffers>(globals_->shm);
+  buffers_->set_strip([this](std::uint32_t* pixels, int width, int rows) {
+    bar_->paint(pixels, width, rows, active_);
+  });
   start_input();
-  toplevel_ = make_toplevel(*globals_, surface_, Names{who.caption, who.app_id}, *this);
-  bar_ = std::make_unique<TitleBar>(*globals_, who.caption, *toplevel_, *this);
+  toplevel_ = std::make_unique<XdgToplevel>(
+      *globals_, surface_, Names{who.caption, who.app_id},
+      XdgToplevel::Events{[this](const XdgToplevel::State& state) { configured(state); },
+                          [this] { close_asked(); }});
+  bar_ = std::make_unique<TitleBar>(*globals_, who.caption, *toplevel_, [this] { close_asked(); });
   toplevel_->map();
-  if (!wait_configured()) {
-    close_window();
-    return false;
-  }
-  return true;
+  opening_page_ = page;
+  const bool up = wait_configured();
+  opening_page_ = nullptr;
+  if (!up) close_window();
+  return up;
 }
 
 void WaylandDisplay::start_input() {
@@ -220,7 +236,7 @@ bool WaylandDisplay::wait_configured() {
 }
 
 bool WaylandDisplay::before_wait() {
-  if (bar_damage_) present();  // the pass brought nothing to go up with
+  if (bar_damage_) present(nullptr);  // the pass brought nothing to go up with
   if (reading_) return true;
   while (wl_display_prepare_read(display_) != 0) {
     if (wl_display_dispatch_pending(display_) < 0) return false;
@@ -240,24 +256,31 @@ bool WaylandDisplay::dispatch(bool readable) {
   }
   if (wl_display_dispatch_pending(display_) < 0) return false;
   if (keys_) keys_->tick();
-  // What could not go up while the compositor held both buffers goes up
-  // now that it released one.
-  if (picture_damaged()) present();
+  // What could not go up while the compositor held both buffers, or had not
+  // shown the last picture, goes up with the updater's next pass
+  // (rows_wanted()).
   return wl_display_get_error(display_) == 0;
 }
 
+// The rows given again (rows_wanted()) are damage already, or all of the
+// picture is: marking them again changes nothing.
 void WaylandDisplay::show(const std::uint8_t* page, const std::bitset<HEIGHT>& rows) {
-  core::for_each_run(rows, [&](int first, int last) {
-    const auto from = static_cast<std::size_t>(first) * WIDTH;
-    const auto count = static_cast<std::size_t>(last - first + 1) * WIDTH;
-    std::memcpy(shown_.data() + from, page + from, count);
-  });
   buffers_->changed(rows);
   damage_ |= rows;
-  present();
+  present(page);
 }
 
-void WaylandDisplay::configured(const Toplevel::State& state) {
+std::bitset<HEIGHT> WaylandDisplay::rows_wanted() const {
+  if (!configured_ || !buffers_->ready() || !may_commit()) return {};
+  return buffers_->rows_needed(damage_);
+}
+
+// A new state with a new layout goes up with the updater's pass that follows
+// these events; one that only repaints the title bar (the focus came or went)
+// goes up with that pass's picture, or alone before the wait after it when
+// the pass brought none: the game draws its title just as the focus comes,
+// and a commit of the bar alone would take the buffer that picture needs.
+void WaylandDisplay::configured(const XdgToplevel::State& state) {
   // The player's maximise (a fixed-size window has no other use for it)
   // means full screen. Until full screen comes, the maximised size is the
   // one granted (a compositor may hold us to it), the picture centred in it.
@@ -285,16 +308,11 @@ void WaylandDisplay::configured(const Toplevel::State& state) {
     buffers_->strip_changed();
     bar_damage_ = bar_shown_;
   }
-}
-
-// A new state with a new layout goes up at once; one that only repaints the
-// title bar (the focus came or went) waits for the updater's next pass,
-// which goes up with it: the game draws its title just as the focus comes,
-// and a commit of the bar alone would take the buffer that picture needs.
-void WaylandDisplay::settled() {
   configured_ = true;
   layout();
-  if (picture_damaged()) present();
+  // While open() waits, the page is at hand; after, the updater's pass that
+  // follows these events brings the rows (rows_wanted()).
+  if (picture_damaged() && opening_page_) present(opening_page_);
 }
 
 void WaylandDisplay::close_asked() { input_.close_asked(keys_ && keys_->alt_held()); }
@@ -302,26 +320,17 @@ void WaylandDisplay::close_asked() { input_.close_asked(keys_ && keys_->alt_held
 void WaylandDisplay::output_entered(wl_output* output) {
   if (globals_->scale_of(output) == 0) return;  // not an output we know
   entered_.push_back(output);
-  if (configured_) {
-    layout();
-    present();
-  }
+  if (configured_) layout();  // the pass that follows puts it up
 }
 
 void WaylandDisplay::output_left(wl_output* output) {
   entered_.erase(std::remove(entered_.begin(), entered_.end(), output), entered_.end());
-  if (configured_) {
-    layout();
-    present();
-  }
+  if (configured_) layout();  // the pass that follows puts it up
 }
 
 void WaylandDisplay::preferred_scale(std::uint32_t scale120) {
   scale120_ = scale120;
-  if (configured_) {
-    layout();
-    present();
-  }
+  if (configured_) layout();  // the pass that follows puts it up
 }
 
 // The scale of the outputs the surface is on (the largest, so that none of
@@ -336,8 +345,8 @@ int WaylandDisplay::integer_scale() const {
 // The device pixels of the output the window is on (the smallest, where it
 // is on several; before it is on any, the first), no more than the room
 // the compositor says a window has there; 0 x 0 where none told its mode.
-Toplevel::Size WaylandDisplay::output_room() const {
-  Toplevel::Size room{0, 0};
+XdgToplevel::Size WaylandDisplay::output_room() const {
+  XdgToplevel::Size room{0, 0};
   for (wl_output* entered : entered_) {
     const Output* o = globals_->find(entered);
     if (o && (room.width == 0 || o->width * o->height < room.width * room.height)) {
@@ -349,11 +358,11 @@ Toplevel::Size WaylandDisplay::output_room() const {
   }
   if (bounds_.width > 0 && scale120_ > 0) {  // (less its panels, where the compositor says)
     const int s = static_cast<int>(scale120_);
-    const Toplevel::Size bounds{desktop::device_pixels(bounds_.width, s),
-                                desktop::device_pixels(bounds_.height, s)};
+    const XdgToplevel::Size bounds{desktop::device_pixels(bounds_.width, s),
+                                   desktop::device_pixels(bounds_.height, s)};
     room = room.width == 0 ? bounds
-                           : Toplevel::Size{std::min(room.width, bounds.width),
-                                            std::min(room.height, bounds.height)};
+                           : XdgToplevel::Size{std::min(room.width, bounds.width),
+                                               std::min(room.height, bounds.height)};
   }
   return room;
 }
@@ -385,7 +394,7 @@ void WaylandDisplay::layout() {
       // Our title bar, where there is one, is part of the surface's height.
       const int s = static_cast<int>(scale120_);
       bar_rows = (bar * s + FRACTION - 1) / FRACTION;
-      const Toplevel::Size room = output_room();
+      const XdgToplevel::Size room = output_room();
       const desktop::WindowSize own =
           desktop::window_size(s / double{FRACTION}, room.width, room.height - bar_rows);
       const int units_high = desktop::whole_units(own.height + bar_rows, s);
@@ -407,18 +416,11 @@ void WaylandDisplay::layout() {
   }
   const int old_width = buffers_->width();
   const int old_height = buffers_->height();
-  const core::Fit old_place = buffers_->place();
-  core::Fit place = core::fit(width, height - bar_rows);
-  place.y += bar_rows;
-  buffers_->set_strip(bar_rows, [this](std::uint32_t* pixels, int w, int rows) {
-    bar_->paint(pixels, w, rows, active_);
-  });
+  const int old_bar_rows = buffers_->strip_rows();
   pointer_->set_bar(bar_shown_ ? bar_.get() : nullptr, scale);
-  if (!buffers_->prepare(width, height, place)) return;
-  if (width != old_width || height != old_height || place.scale != old_place.scale ||
-      place.x != old_place.x || place.y != old_place.y) {
-    whole_damage_ = true;
-  }
+  if (!buffers_->prepare(width, height, bar_rows)) return;
+  // New buffers: the picture goes up whole.
+  if (width != old_width || height != old_height || bar_rows != old_bar_rows) whole_damage_ = true;
 }
 
 // A commit only for something changed: each takes one of the two buffers
@@ -429,11 +431,11 @@ void WaylandDisplay::layout() {
 // (minimised, on another workspace, covered) hears nothing, and draws and
 // commits nothing until it is shown again. A new layout goes up at once,
 // as the configure it answers asks.
-void WaylandDisplay::present() {
+void WaylandDisplay::present(const std::uint8_t* page) {
   if (!configured_ || !buffers_->ready()) return;
   if (!picture_damaged() && !bar_damage_) return;
-  if (frame_ && !whole_damage_) return;  // again when the compositor is ready for it
-  wl_buffer* buffer = buffers_->paint(shown_.data());
+  if (!may_commit()) return;  // again when the compositor is ready for it
+  wl_buffer* buffer = buffers_->paint(page, damage_);
   if (!buffer) return;  // both with the compositor: again on a release
   wl_surface_attach(surface_, buffer, 0, 0);
   wl_surface_set_buffer_scale(surface_, buffer_scale_);
@@ -442,10 +444,13 @@ void WaylandDisplay::present() {
   } else {
     if (bar_damage_)
       wl_surface_damage_buffer(surface_, 0, 0, buffers_->width(), buffers_->strip_rows());
-    const core::Fit& place = buffers_->place();
+    const desktop::Placement& place = buffers_->placement();
     core::for_each_run(damage_, [&](int first, int last) {
-      wl_surface_damage_buffer(surface_, place.x, place.y + first * place.scale,
-                               WIDTH * place.scale, (last - first + 1) * place.scale);
+      const desktop::RowSpan lines = buffers_->lines_of(first, last);
+      if (lines.bottom > lines.top) {
+        wl_surface_damage_buffer(surface_, place.x, lines.top, place.width,
+                                 lines.bottom - lines.top);
+      }
     });
   }
   // (Not asked with a new layout's commit: the game's first picture comes
@@ -460,10 +465,11 @@ void WaylandDisplay::present() {
   bar_damage_ = false;
 }
 
+// What waited goes up with the updater's next pass (rows_wanted()), or, a
+// title bar's repaint alone, before the wait after it.
 void WaylandDisplay::frame_done() {
   wl_callback_destroy(frame_);
   frame_ = nullptr;
-  present();
 }
 
 void WaylandDisplay::close_window() {

@@ -70,9 +70,12 @@ void put(std::uint32_t* pixels, const Grid& grid, int x, int y, const Bitmap& bi
 
 }  // namespace
 
-TitleBar::TitleBar(const Globals& globals, std::string caption, Toplevel& toplevel,
-                   Toplevel::Window& window)
-    : globals_(globals), caption_(std::move(caption)), toplevel_(toplevel), window_(window) {}
+TitleBar::TitleBar(const Globals& globals, std::string caption, XdgToplevel& toplevel,
+                   std::function<void()> close_asked)
+    : globals_(globals),
+      caption_(std::move(caption)),
+      toplevel_(toplevel),
+      close_asked_(std::move(close_asked)) {}
 
 TitleBar::~TitleBar() {
   if (cursor_surface_) wl_surface_destroy(cursor_surface_);
@@ -177,7 +180,7 @@ void TitleBar::button(std::uint32_t serial, std::uint32_t button, bool down, dou
       toplevel_.maximise();
       break;
     case Box::CLOSE:
-      window_.close_asked();
+      close_asked_();
       break;
     case Box::NONE:
       break;

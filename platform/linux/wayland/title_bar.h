@@ -6,9 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
-#include "linux/wayland/toplevel.h"
+#include "linux/wayland/xdg_toplevel.h"
 
 struct wl_buffer;
 struct wl_pointer;
@@ -25,10 +26,10 @@ class TitleBar {
   // Each box's width; the boxes stand at the bar's right end, close last.
   static constexpr int BOX_WIDTH = 32;
 
-  // The boxes and drags act through the toplevel, the close box through the
-  // window's close request.
-  TitleBar(const Globals& globals, std::string caption, Toplevel& toplevel,
-           Toplevel::Window& window);
+  // The boxes and drags act through the toplevel; the close box asks what
+  // the compositor's close request asks (`close_asked`).
+  TitleBar(const Globals& globals, std::string caption, XdgToplevel& toplevel,
+           std::function<void()> close_asked);
   ~TitleBar();
   TitleBar(const TitleBar&) = delete;
   TitleBar& operator=(const TitleBar&) = delete;
@@ -47,8 +48,8 @@ class TitleBar {
 
   const Globals& globals_;
   std::string caption_;
-  Toplevel& toplevel_;
-  Toplevel::Window& window_;
+  XdgToplevel& toplevel_;
+  std::function<void()> close_asked_;
   Box pressed_ = Box::NONE;
 
   // The arrow's buffer at `scale` device pixels a unit.

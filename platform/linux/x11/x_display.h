@@ -30,7 +30,9 @@ class XDisplay : public Display {
   int timeout_ms() const override { return whole_page_ ? 0 : -1; }
   void show(const std::uint8_t* page, const std::bitset<HEIGHT>& rows) override;
   void hide_pointer() override;
-  bool wants_whole_page() const override { return whole_page_; }
+  std::bitset<HEIGHT> rows_wanted() const override {
+    return whole_page_ ? ~std::bitset<HEIGHT>{} : std::bitset<HEIGHT>{};
+  }
 
  private:
   struct Place {
