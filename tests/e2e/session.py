@@ -180,13 +180,18 @@ class Session:
 
     def __init__(self, args):
         self.args = args
-        self.desktop = Desktop(wm=True, screen=(SCREEN_W, SCREEN_H), prefix="upswing-e2e-")
+        self.desktop = self.make_desktop()
         self.tmp = self.desktop.tmp
         self.env = self.desktop.env
         self.font = parse_font(self.font_dump())
         self.game = None
         self.window = None
         self.grabs = 0
+
+    def make_desktop(self):
+        """The desktop the session plays on (its folder is made at once):
+        Xvfb with openbox."""
+        return Desktop(wm=True, screen=(SCREEN_W, SCREEN_H), prefix="upswing-e2e-")
 
     # The desktop's own, read each time: a case that reconnects (to another
     # screen) replaces desktop.x alone.

@@ -29,13 +29,15 @@ class WaylandSession(session.Session):
     """The e2e session with weston's output for the screen."""
 
     def __init__(self, args):
-        super().__init__(args)
         self.scale = args.scale
-        w, h = OUTPUTS[self.scale]
-        self.desktop = Desktop(screen=(w * self.scale + 8, h * self.scale),
-                               prefix="upswing-wayland-game-")
-        self.tmp, self.env = self.desktop.tmp, self.desktop.env
+        super().__init__(args)
         self.at = None
+
+    def make_desktop(self):
+        # No window manager: weston is the desktop. Made in place of the
+        # session's own, whose folder would otherwise stay behind.
+        w, h = OUTPUTS[self.scale]
+        return Desktop(screen=(w * self.scale + 8, h * self.scale), prefix="upswing-wayland-game-")
 
     def start_desktop(self):
         self.desktop.start()
