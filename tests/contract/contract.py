@@ -122,6 +122,9 @@ class WineWorld(World):
         super().__init__(args, desktop)
         self.env.update({k: os.environ[k] for k in WINE_VARIABLES if k in os.environ})
         self.env["WINEPREFIX"] = os.path.join(desktop.tmp, "wineprefix")
+        # The prefix's wineserver leaves its socket's folder in TMPDIR: the
+        # desktop's own folder, removed with it.
+        self.env["TMPDIR"] = desktop.tmp
         subprocess.run(["cp", "-al", os.environ["WINEPREFIX"], self.env["WINEPREFIX"]], check=True)
 
     def run(self, argv, env):

@@ -9,6 +9,9 @@
 
 wine_prefix_start() {
   export WINEPREFIX=$1/prefix WINEARCH=win64 WINEDEBUG=-all
+  # wineserver makes its socket's folder (wine-XXXXXX) in TMPDIR and leaves
+  # it there: in DIR it goes with the rest.
+  export TMPDIR=$1
   # No offers to download Mono or Gecko: nothing here needs .NET or a browser.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   mkdir "$WINEPREFIX"

@@ -57,6 +57,9 @@ class WineSession(session.Session):
         super().__init__(args)
         self.env.update({k: os.environ[k] for k in WINE_VARIABLES if k in os.environ})
         self.env["WINEPREFIX"] = os.path.join(self.tmp, "wineprefix")
+        # The prefix's wineserver leaves its socket's folder in TMPDIR: the
+        # case's own folder, removed with it.
+        self.env["TMPDIR"] = self.tmp
         subprocess.run(["cp", "-al", os.environ["WINEPREFIX"], self.env["WINEPREFIX"]], check=True)
 
     def close(self, keep=False):
