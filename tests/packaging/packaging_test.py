@@ -527,7 +527,10 @@ WITHOUT_ADDRESS = {"malformed-contact", "syntax-error-in-debian-changelog"}
 def cmd_lintian(args):
     need("lintian")
     deb, _ = package_paths(args.out, args.version)
-    result = run(["lintian", "--fail-on", "none", "--display-info", "--pedantic", deb])
+    # lintian leaves a folder of its own (mldbm-elf-*) in TMPDIR: one of ours.
+    with tempfile.TemporaryDirectory(prefix="upswing-lintian-") as tmp:
+        result = run(["lintian", "--fail-on", "none", "--display-info", "--pedantic", deb],
+                     env=dict(os.environ, TMPDIR=tmp))
     tags = {line.split()[2] for line in result.stdout.splitlines()
             if line[:3] in ("E: ", "W: ", "I: ", "P: ", "X: ")}
     allowed = set() if args.maintainer else WITHOUT_ADDRESS
